@@ -1,0 +1,2 @@
+// Quorvelandine for Chess.
+int main() { return 0; }

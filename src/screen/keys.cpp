@@ -1,0 +1,41 @@
+#include "screen/keys.h"
+
+namespace screen {
+
+bool KeyBuffer::push(std::string key) {
+  {
+    std::lock_guard lock(mutex_);
+    if (key.empty() || keys_.size() >= kCapacity) return false;
+    keys_.push_back(std::move(key));
+  }
+  ready_.notify_all();
+  return true;
+}
+
+std::string KeyBuffer::pop() {
+  std::lock_guard lock(mutex_);
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::size_t KeyBuffer::size() const {
+  std::lock_guard lock(mutex_);
+  return keys_.size();
+}
+
+void KeyBuffer::wait(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  ready_.wait_for(lock, limit, [&] { return !keys_.empty() || woken_; });
+}
+
+void KeyBuffer::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  ready_.notify_all();
+}
+
+}  // namespace screen

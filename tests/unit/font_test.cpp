@@ -1,0 +1,78 @@
+// The generated CP437 fonts against rows read off the PC ROM fonts.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "screen/cp437.h"
+#include "screen/font.h"
+
+namespace {
+
+template <std::size_t N>
+std::array<unsigned char, N> rows(const unsigned char (&glyph)[N]) {
+  std::array<unsigned char, N> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = glyph[i];
+  return out;
+}
+
+TEST(Font, MatchesKnownRows) {
+  using R8 = std::array<unsigned char, 8>;
+  EXPECT_EQ(rows(screen::kFont8x8['A']), (R8{0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}));
+  EXPECT_EQ(rows(screen::kFont8x8[0xC9]), (R8{0x00, 0x00, 0x3F, 0x30, 0x37, 0x36, 0x36, 0x36}));
+  using R16 = std::array<unsigned char, 16>;
+  EXPECT_EQ(rows(screen::kFont8x16['A']),
+            (R16{0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST(Font, BlanksAreEmptyAndOtherGlyphsAreNot) {
+  for (int code = 1; code < 256; ++code) {
+    bool blank = code == ' ' || code == 0xFF;
+    bool any8 = false, any16 = false;
+    for (auto b : screen::kFont8x8[code]) any8 |= b != 0;
+    for (auto b : screen::kFont8x16[code]) any16 |= b != 0;
+    EXPECT_EQ(any8, !blank) << "8x8 code " << code;
+    EXPECT_EQ(any16, !blank) << "8x16 code " << code;
+  }
+}
+
+// The box characters of the adapter menu: where their strokes reach the cell's edges.
+TEST(Font, MenuBoxCharactersJoinAtTheRightEdges) {
+  struct Case {
+    const char* utf8;
+    unsigned char code;
+    bool up, down, left, right;
+  };
+  const Case cases[] = {
+      {"╔", 0xC9, false, true, false, true}, {"╗", 0xBB, false, true, true, false},
+      {"╚", 0xC8, true, false, false, true}, {"╝", 0xBC, true, false, true, false},
+      {"║", 0xBA, true, true, false, false}, {"═", 0xCD, false, false, true, true},
+      {"╠", 0xCC, true, true, false, true},  {"╣", 0xB9, true, true, true, false},
+      {"╦", 0xCB, false, true, true, true},  {"╬", 0xCE, true, true, true, true},
+      {"╩", 0xCA, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(screen::to_cp437(c.utf8), std::string(1, char(c.code))) << c.utf8;
+    for (int tall = 0; tall < 2; ++tall) {
+      int height = tall ? 16 : 8;
+      auto row = [&](int r) { return tall ? screen::kFont8x16[c.code][r] : screen::kFont8x8[c.code][r]; };
+      bool up = row(0) != 0, down = row(height - 1) != 0, left = false, right = false;
+      for (int r = 0; r < height; ++r) {
+        left |= (row(r) & 0x80) != 0;
+        right |= (row(r) & 0x01) != 0;
+      }
+      EXPECT_EQ(up, c.up) << c.utf8 << " height " << height;
+      EXPECT_EQ(down, c.down) << c.utf8 << " height " << height;
+      EXPECT_EQ(left, c.left) << c.utf8 << " height " << height;
+      EXPECT_EQ(right, c.right) << c.utf8 << " height " << height;
+    }
+  }
+}
+
+TEST(Cp437, ConvertsTextBothWays) {
+  EXPECT_EQ(screen::to_cp437("Az 9,"), "Az 9,");
+  EXPECT_EQ(screen::to_cp437("é░"), "\x82\xB0");
+  EXPECT_EQ(screen::to_cp437("€"), "?");  // no CP437 code
+  EXPECT_EQ(screen::cp437_to_unicode(0xDB), U'█');
+}
+
+}  // namespace
