@@ -20,7 +20,10 @@ int Page::mask(int colour) const {
 void Page::set_mode(int mode) {
   if (mode == mode_) return;
   // A text mode entered from a 320 x 200 mode keeps that mode's 40-column grid.
-  if (mode == 0) columns_ = graphics() ? 40 : 80;
+  if (mode != 0)
+    columns_ = 40;
+  else
+    columns_ = graphics() ? 40 : 80;
   mode_ = mode;
   foreground_ = mode == 0 ? 7 : mode == 1 ? 3 : 15;
   cells_.assign(kTextRows * columns_, Cell{});

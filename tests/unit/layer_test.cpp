@@ -1,1 +1,183 @@
+// The services over the page: run-time errors and their routing to the host,
+// window close, the type-ahead buffer and the random generator.
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "screen/layer.h"
+#include "screen/table.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int code;
+  };
+  screen::Table<int, 9, 9> table;
+  const Case cases[] = {
+      {"locate row 0", [] { screen::locate(0, 1); }, 5},
+      {"locate column 81", [] { screen::locate(1, 81); }, 5},
+      {"line in text mode", [] { screen::draw_line(0, 0, 5, 5, 1); }, 5},
+      {"box in text mode", [] { screen::draw_box(0, 0, 5, 5, 1); }, 5},
+      {"fill in text mode", [] { screen::fill_box(0, 0, 5, 5, 1); }, 5},
+      {"pixel in text mode", [] { screen::plot(0, 0, 1); }, 5},
+      {"unknown mode", [] { screen::set_mode(2); }, 5},
+      {"table row 9", [&] { table(9, 0) = 1; }, 9},
+      {"table column -1", [&] { (void)table(0, -1); }, 9},
+  };
+  for (const Case& c : cases) {
+    ScriptedLayer s;
+    s.host.answers = {true};
+    c.call();
+    ASSERT_EQ(s.host.questions.size(), 1u) << c.what;
+    const Question& q = s.host.questions[0];
+    EXPECT_EQ(q.code, c.code) << c.what;
+    EXPECT_EQ(q.message, c.code == 5 ? "Illegal function call" : "Subscript out of range") << c.what;
+    EXPECT_EQ(q.place.rfind("layer_test.cpp:", 0), std::string::npos) << "place keeps the folder";
+    EXPECT_NE(q.place.find("layer_test.cpp:"), std::string::npos) << c.what << ": " << q.place;
+    // Yes skips the step: the page is as before.
+    EXPECT_EQ(s.page([](const screen::Page& p) { return p.mode() * 100 + p.cursor_row() * 10 + p.cursor_col(); }), 11)
+        << c.what;
+  }
+}
+
+TEST(RuntimeErrors, YesGoesOnWithTheNextStepAndNoEndsWithNonZeroStatus) {
+  {
+    ScriptedLayer s;
+    s.host.answers = {true};
+    screen::locate(30, 1);
+    screen::locate(3, 4);
+    EXPECT_EQ(s.page([](const screen::Page& p) { return p.cursor_row(); }), 3);
+  }
+  {
+    ScriptedLayer s;
+    s.host.answers = {false};
+    try {
+      screen::draw_line(0, 0, 1, 1, 1);
+      FAIL() << "No must end the program";
+    } catch (const ProgramEnded& e) {
+      EXPECT_NE(e.status, 0);
+    }
+  }
+}
+
+TEST(RuntimeErrors, AnIndexOutsideATableNeverWritesOutsideIt) {
+  ScriptedLayer s;
+  s.host.answers = {true, true};
+  screen::Table<int, 9, 9> table;
+  table(9, 9) = 42;
+  table(-1, 0) = 43;
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(table(r, c), 0);
+  EXPECT_EQ(s.host.questions.size(), 2u);
+}
+
+TEST(WindowClose, TheNextServiceCallEndsWithStatusZero) {
+  ScriptedLayer s;
+  screen::set_mode(13);
+  s.host.closed = true;
+  try {
+    screen::plot(1, 1, 1);
+    FAIL() << "close must end the program";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(s.pixel(1, 1), 0);
+}
+
+TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
+  ScriptedLayer s;
+  auto& keys = s.layer.keys();
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keys.push(std::string(1, char('a' + i))));
+  EXPECT_FALSE(keys.push("z"));
+  EXPECT_FALSE(keys.push(screen::scan_key(72)));
+  std::string order;
+  for (int i = 0; i < 15; ++i) order += screen::poll_key();
+  EXPECT_EQ(order, "abcdefghijklmno");
+  EXPECT_TRUE(keys.push(screen::scan_key(72)));
+  std::string arrow = screen::poll_key();
+  EXPECT_EQ(arrow, std::string("\0H", 2));
+  EXPECT_THROW(screen::poll_key(), ScriptEnded);  // nothing waits and no key is scripted
+}
+
+TEST(KeyBuffer, AnEmptyPollReturnsTheEmptyText) {
+  ScriptedLayer s;
+  s.host.batches = {{}};
+  EXPECT_EQ(screen::poll_key(), "");
+  EXPECT_EQ(s.host.empty_polls, 1);
+}
+
+TEST(RandomGenerator, ValuesAreMultiplesOfTwoToTheMinus24InZeroToOne) {
+  screen::Random r;
+  r.reseed(12345.5);
+  std::set<int> die;
+  for (int i = 0; i < 200000; ++i) {
+    double v = r.next();
+    ASSERT_GE(v, 0.0);
+    ASSERT_LT(v, 1.0);
+    double k = v * 16777216.0;
+    ASSERT_EQ(k, std::floor(k));
+    die.insert(static_cast<int>(8 * v + 1));
+  }
+  EXPECT_EQ(die, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(RandomGenerator, TheLargestValueGivesADieOf8InDoublePrecision) {
+  double largest = (16777216.0 - 1) / 16777216.0;
+  EXPECT_EQ(static_cast<int>(8 * largest + 1), 8);
+  EXPECT_EQ(static_cast<int>(5 * largest + 2), 6);
+  EXPECT_EQ(static_cast<int>(8 * static_cast<float>(largest) + 1.0f), 9);  // why the dice use double
+}
+
+TEST(RandomGenerator, ReseedingMakesTheSequenceAFunctionOfTheSeed) {
+  auto first_ten = [](double seed) {
+    screen::Random r;
+    r.reseed(seed);
+    std::vector<double> v;
+    for (int i = 0; i < 10; ++i) v.push_back(r.next());
+    return v;
+  };
+  EXPECT_EQ(first_ten(4000.25), first_ten(4000.25));
+  EXPECT_NE(first_ten(4000.25), first_ten(4000.26));  // two games within one second
+  EXPECT_NE(first_ten(4000.25), first_ten(4001.25));
+}
+
+TEST(RandomGenerator, TheTickClockCountsSecondsSinceMidnight) {
+  ScriptedLayer s;
+  double a = screen::tick_clock();
+  EXPECT_GE(a, 0.0);
+  EXPECT_LT(a, 86400.0);
+  // Readings a few milliseconds apart differ: the clock carries the fraction of its second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  double b = screen::tick_clock();
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(b > a || b < 1.0);  // or midnight passed
+}
+
+TEST(Services, ScriptedSourceReplacesTheGenerator) {
+  ScriptedLayer s;
+  s.layer.use_random_source([] { return 0.5; });
+  EXPECT_EQ(screen::random_number(), 0.5);
+}
+
+TEST(Services, PlatformTagNamesTheSystemAndWordSize) {
+  EXPECT_EQ(screen::platform_tag(), sizeof(void*) == 8 ? "[LINUX][64BIT]" : "[LINUX][32BIT]");
+}
+
+TEST(Services, DrawingMarksThePageChanged) {
+  ScriptedLayer s;
+  auto before = s.layer.version();
+  screen::set_mode(1);
+  screen::plot(3, 3, 2);
+  EXPECT_GT(s.layer.version(), before);
+  EXPECT_EQ(s.pixel(3, 3), 2);
+}
+
+}  // namespace
