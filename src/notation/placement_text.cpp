@@ -1,0 +1,87 @@
+#include "notation/placement_text.h"
+
+#include <string>
+#include <string_view>
+
+#include "game/state.h"
+#include "screen/table.h"
+
+namespace notation {
+namespace {
+
+using game::Int;
+
+constexpr char kEmptySquare = '+';
+
+// One piece slot as the placement text reads it: type code, file and rank.
+struct Slot {
+  Int type, file, rank;
+  bool white;
+};
+
+// The notation letter of a piece type code; the empty text for an unfilled
+// slot (0) or any code that names no piece.
+std::string letter_of(const Slot& slot) {
+  constexpr std::string_view kWhite = "KQBNRP", kBlack = "kqbnrp";
+  if (slot.type < 1 || slot.type > 6) return "";
+  return std::string(1, (slot.white ? kWhite : kBlack)[slot.type - 1]);
+}
+
+// One rank text (eight letters or markers, files a to h) as its rank field:
+// letters as they stand, every run of empty squares as its length.
+std::string rank_field(const std::string& rank_text) {
+  using game::COUNT, game::INDEX;
+  std::string field;
+  COUNT = 0;
+  for (INDEX = 1; INDEX <= 8; ++INDEX) {
+    const char c = rank_text[INDEX - 1];
+    // A run that reaches file h is written here; COUNT starts again with the next rank.
+    if (INDEX == 8 && c == kEmptySquare) {
+      ++COUNT;
+      field += std::to_string(COUNT);
+    }
+    if (INDEX < 8 && c == kEmptySquare) ++COUNT;
+    // A letter with no run before it; otherwise the run's length, then the letter.
+    if (c != kEmptySquare && COUNT == 0) field += c;
+    if (c != kEmptySquare && COUNT > 0) {
+      field += std::to_string(COUNT);
+      field += c;
+      COUNT = 0;
+    }
+  }
+  return field;
+}
+
+}  // namespace
+
+void build_placement_text() {
+  using namespace game;
+  // Slot order: White 1, Black 1, White 2, Black 2, ..., Black 4.
+  const Slot slots[8] = {
+      {FW1, FW1X, FW1Y, true}, {FB1, FB1X, FB1Y, false}, {FW2, FW2X, FW2Y, true}, {FB2, FB2X, FB2Y, false},
+      {FW3, FW3X, FW3Y, true}, {FB3, FB3X, FB3Y, false}, {FW4, FW4X, FW4Y, true}, {FB4, FB4X, FB4Y, false},
+  };
+  std::string letters[8];
+  for (int n = 0; n < 8; ++n) letters[n] = letter_of(slots[n]);
+
+  // A later slot on the same square replaces the earlier one's letter; an
+  // unfilled slot (file and rank 0) writes into CELL(0, 0), which is never read.
+  screen::Table<std::string, 9, 9> CELL;
+  for (int n = 0; n < 8; ++n) CELL(slots[n].rank, slots[n].file) = letters[n];
+
+  for (ROW = 1; ROW <= 8; ++ROW)
+    for (COL = 1; COL <= 8; ++COL)
+      if (CELL(ROW, COL).empty()) CELL(ROW, COL) = std::string(1, kEmptySquare);
+
+  std::string fields[9];
+  for (int rank = 1; rank <= 8; ++rank) {
+    std::string rank_text;
+    for (int file = 1; file <= 8; ++file) rank_text += CELL(rank, file);
+    fields[rank] = rank_field(rank_text);
+  }
+
+  FEN = fields[8];
+  for (int rank = 7; rank >= 1; --rank) FEN += "/" + fields[rank];
+}
+
+}  // namespace notation

@@ -1,0 +1,28 @@
+#include "notation/viewer.h"
+
+#ifndef VIEWER_HOST
+#error "VIEWER_HOST, the tablebase viewer's host, is set by the build"
+#endif
+
+namespace notation {
+
+extern const std::string_view kViewerHost = VIEWER_HOST;
+
+std::string viewer_address(std::string_view placement) {
+  std::string address = "https://";
+  address += kViewerHost;
+  address += "/?fen=";
+  address += placement;
+  return address;
+}
+
+std::vector<std::string> viewer_commands(std::string_view platform_tag, std::string_view address) {
+  const auto names = [&](std::string_view tag) { return platform_tag.find(tag) != std::string_view::npos; };
+  std::vector<std::string> commands;
+  if (names("[WINDOWS]")) commands.emplace_back(address);
+  if (names("[LINUX]")) commands.push_back("xdg-open " + std::string(address));
+  if (names("[MACOSX]")) commands.push_back("open -a safari " + std::string(address));
+  return commands;
+}
+
+}  // namespace notation
