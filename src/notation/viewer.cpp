@@ -18,10 +18,13 @@ std::string viewer_address(std::string_view placement) {
 
 std::vector<std::string> viewer_commands(std::string_view platform_tag, std::string_view address) {
   const auto names = [&](std::string_view tag) { return platform_tag.find(tag) != std::string_view::npos; };
+  // The address is quoted for the POSIX shells: its "?" would otherwise be a
+  // pattern the shell could match against local file names.
+  const std::string quoted = "'" + std::string(address) + "'";
   std::vector<std::string> commands;
   if (names("[WINDOWS]")) commands.emplace_back(address);
-  if (names("[LINUX]")) commands.push_back("xdg-open " + std::string(address));
-  if (names("[MACOSX]")) commands.push_back("open -a safari " + std::string(address));
+  if (names("[LINUX]")) commands.push_back("xdg-open " + quoted);
+  if (names("[MACOSX]")) commands.push_back("open -a safari " + quoted);
   return commands;
 }
 

@@ -35,7 +35,7 @@ const std::string kPromptFirstLine = "Press any key to display", kPromptSecondLi
 const std::string kBlank(28, ' ');
 
 std::string viewer_command(const std::string& placement) {
-  return "xdg-open https://" + std::string(notation::kViewerHost) + "/?fen=" + placement;
+  return "xdg-open 'https://" + std::string(notation::kViewerHost) + "/?fen=" + placement + "'";
 }
 
 // A scripted host that also logs the clipboard and shell hand-overs in one
@@ -267,14 +267,16 @@ TEST_F(NotationRequest, PrintsInTheColourInForce) {
 }
 
 TEST_F(NotationRequest, TheAddressEndsInLettersDigitsAndSlashesOnly) {
-  const std::string prefix = viewer_command("");
+  const std::string empty = viewer_command(""), prefix = empty.substr(0, empty.size() - 1);
   std::mt19937 rng(7);
   for (int trial = 0; trial < 300; ++trial) {
     record(random_slots(rng));
     host.type({"a", "b"});
     notation::NOTATION();
-    ASSERT_EQ(host.shell.back().rfind(prefix, 0), 0u) << host.shell.back();
-    const std::string placement = host.shell.back().substr(prefix.size());
+    const std::string& command = host.shell.back();
+    ASSERT_EQ(command.rfind(prefix, 0), 0u) << command;
+    ASSERT_EQ(command.back(), '\'') << command;
+    const std::string placement = command.substr(prefix.size(), command.size() - prefix.size() - 1);
     EXPECT_TRUE(std::regex_match(placement, std::regex("[A-Za-z0-9/]+"))) << placement;
     EXPECT_EQ(placement, game::FEN);
     EXPECT_EQ(host.clipboard.back(), game::FEN);
@@ -286,11 +288,11 @@ TEST(ViewerCommands, EachPlatformTagInTheStringAddsItsCommand) {
     const char* tag;
     std::vector<std::string> commands;
   } cases[] = {
-      {"[LINUX][64BIT]", {"xdg-open A"}},
-      {"[LINUX][32BIT]", {"xdg-open A"}},
+      {"[LINUX][64BIT]", {"xdg-open 'A'"}},
+      {"[LINUX][32BIT]", {"xdg-open 'A'"}},
       {"[WINDOWS][32BIT]", {"A"}},
-      {"[MACOSX][64BIT]", {"open -a safari A"}},
-      {"[MACOSX][LINUX][WINDOWS]", {"A", "xdg-open A", "open -a safari A"}},
+      {"[MACOSX][64BIT]", {"open -a safari 'A'"}},
+      {"[MACOSX][LINUX][WINDOWS]", {"A", "xdg-open 'A'", "open -a safari 'A'"}},
       {"[linux][LINUX", {}},
       {"", {}},
   };
