@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import e2e  # noqa: E402  (its Xserver and window helpers)
+import e2e  # noqa: E402  (its Xserver, window and process helpers)
 
 SETTLE_S = 3
 MEASURE_S = 10
@@ -24,12 +24,6 @@ LATENCY_KEYS = 500
 TARGET_CPU_PERCENT = 1.0
 TARGET_RSS_RATIO = 1.2
 TARGET_LATENCY_MS = 2.0
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def resident_mb(pid):
@@ -47,9 +41,9 @@ def idle_figures(binary, title):
         window = e2e.find_window(x, title)
         e2e.wait_for_size(x, window, e2e.SCREEN)
         time.sleep(SETTLE_S)
-        before = cpu_seconds(proc.pid)
+        before = e2e.cpu_seconds(proc.pid)
         time.sleep(MEASURE_S)
-        used = cpu_seconds(proc.pid) - before
+        used = e2e.cpu_seconds(proc.pid) - before
         return 100 * used / MEASURE_S, resident_mb(proc.pid)
     finally:
         e2e.stop_all()

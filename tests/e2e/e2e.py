@@ -466,20 +466,22 @@ def test_lost_x_server_ends_the_program():
     check(status == 1, "a lost X server gave status %s" % status)
 
 
+def cpu_seconds(pid):
+    """User and system time that process `pid` has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def test_idle_key_loop_costs_no_cpu():
     """A waiting key loop and an unchanged page: neither thread may spin or redraw."""
     x = Xserver()
     program = probe(x, "--full-screen")
     program.expect("polling")
     time.sleep(1)
-
-    def cpu_seconds():
-        with open("/proc/%d/stat" % program.proc.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    before = cpu_seconds()
+    before = cpu_seconds(program.proc.pid)
     time.sleep(2)
-    used = cpu_seconds() - before
+    used = cpu_seconds(program.proc.pid) - before
     check(used <= 0.06, "waiting for 2 s took %.2f s of CPU" % used)
     window_closes_cleanly(program, x, find_window(x, PROBE_TITLE))
 

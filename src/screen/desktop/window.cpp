@@ -30,16 +30,17 @@ std::vector<std::uint8_t> picture;
 float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the texture
 bool window_gone = false;  // after the close button: no more GLUT calls for the window
 
+constexpr int kDeleteScanCode = 83;
+
 // PC scan codes of the keys that have no character.
 constexpr std::pair<int, int> kScanCodes[] = {
-    {GLUT_KEY_F1, 59},    {GLUT_KEY_F2, 60},      {GLUT_KEY_F3, 61},     {GLUT_KEY_F4, 62},
-    {GLUT_KEY_F5, 63},    {GLUT_KEY_F6, 64},      {GLUT_KEY_F7, 65},     {GLUT_KEY_F8, 66},
-    {GLUT_KEY_F9, 67},    {GLUT_KEY_F10, 68},     {GLUT_KEY_F11, 133},   {GLUT_KEY_F12, 134},
-    {GLUT_KEY_UP, 72},    {GLUT_KEY_DOWN, 80},    {GLUT_KEY_LEFT, 75},   {GLUT_KEY_RIGHT, 77},
-    {GLUT_KEY_HOME, 71},  {GLUT_KEY_END, 79},     {GLUT_KEY_PAGE_UP, 73}, {GLUT_KEY_PAGE_DOWN, 81},
-    {GLUT_KEY_INSERT, 82}, {GLUT_KEY_DELETE, 83},
+    {GLUT_KEY_F1, 59},       {GLUT_KEY_F2, 60},         {GLUT_KEY_F3, 61},      {GLUT_KEY_F4, 62},
+    {GLUT_KEY_F5, 63},       {GLUT_KEY_F6, 64},         {GLUT_KEY_F7, 65},      {GLUT_KEY_F8, 66},
+    {GLUT_KEY_F9, 67},       {GLUT_KEY_F10, 68},        {GLUT_KEY_F11, 133},    {GLUT_KEY_F12, 134},
+    {GLUT_KEY_UP, 72},       {GLUT_KEY_DOWN, 80},       {GLUT_KEY_LEFT, 75},    {GLUT_KEY_RIGHT, 77},
+    {GLUT_KEY_HOME, 71},     {GLUT_KEY_END, 79},        {GLUT_KEY_PAGE_UP, 73}, {GLUT_KEY_PAGE_DOWN, 81},
+    {GLUT_KEY_INSERT, 82},   {GLUT_KEY_DELETE, kDeleteScanCode},
 };
-constexpr int kDeleteScanCode = 83;
 
 // Scan code of a freeglut special key; 0 for the modifiers alone and keys a PC lacks.
 int scan_code_of(int special) {
@@ -179,6 +180,8 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
   glutInitWindowSize(kPictureWidth, kPictureHeight);
+  // A window placed by freeglut's default starts at (-1, -1) without a window
+  // manager, and its full screen then lands one pixel off the corner.
   glutInitWindowPosition(0, 0);
   glutCreateWindow(name);
   if (GLenum error = glewInit(); error != GLEW_OK)
