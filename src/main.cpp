@@ -1,2 +1,5 @@
-// Quorvelandine for Chess.
-int main() { return 0; }
+// Quorvelandine for Chess: the window on the main thread, the game on a program thread.
+#include "game/main_module.h"
+#include "screen/desktop/desktop.h"
+
+int main() { screen::desktop::run("quorvelandine", game::main_module); }

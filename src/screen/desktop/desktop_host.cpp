@@ -1,0 +1,146 @@
+#include "screen/desktop/desktop_host.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "screen/desktop/clipboard.h"
+#include "screen/desktop/error_dialog.h"
+#include "screen/keys.h"
+
+extern char** environ;
+
+namespace screen::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWindowCheck = 100ms;
+// An empty key poll sleeps this long at most; a key or the close button wakes it at once.
+constexpr std::chrono::milliseconds kKeyWait{10};
+// How long a shell command waits for the window to leave or re-enter full screen.
+constexpr auto kFullScreenLimit = 2s;
+
+// Runs `command` through /bin/sh and waits for it; its exit status does not matter.
+void run_through_shell(const std::string& command) {
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child;
+  if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost() = default;
+DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::wait_for_window() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (window_exists_ || closed_) return;
+    }
+    std::this_thread::sleep_for(kWindowCheck);
+  }
+}
+
+void DesktopHost::set_title(const std::string& title) {
+  std::lock_guard lock(mutex_);
+  title_ = title;
+}
+
+void DesktopHost::request_full_screen() {
+  std::lock_guard lock(mutex_);
+  want_full_screen_ = true;
+}
+
+void DesktopHost::set_clipboard(const std::string& text) {
+  if (!clipboard_) clipboard_ = std::make_unique<Clipboard>();
+  if (!clipboard_->set(text)) std::fprintf(stderr, "could not take the clipboard\n");
+}
+
+void DesktopHost::run_shell(const std::string& command) {
+  bool was_full_screen = change_full_screen_and_wait(false);
+  run_through_shell(command);
+  if (was_full_screen) change_full_screen_and_wait(true);
+}
+
+bool DesktopHost::change_full_screen_and_wait(bool on) {
+  std::unique_lock lock(mutex_);
+  bool before = want_full_screen_;
+  want_full_screen_ = on;
+  changed_.wait_for(lock, kFullScreenLimit, [&] { return closed_ || (shown_full_screen_ == on && settled_); });
+  return before;
+}
+
+bool DesktopHost::ask_continue(int code, const std::string& place, const std::string& message) {
+  unsigned long parent;
+  {
+    std::lock_guard lock(mutex_);
+    parent = x_window_;
+  }
+  dialog_open_ = true;
+  bool yes = ask_in_dialog(parent, code, place, message, [this] { return closed_.load(); });
+  dialog_open_ = false;
+  if (closed_) end_program(0);  // the window went while the dialog was up
+  return yes;
+}
+
+void DesktopHost::end_program(int status) {
+  // No destructors, no atexit handlers, no freeglut teardown: the window thread
+  // and the clipboard thread are still running, and nothing needs saving.
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+bool DesktopHost::close_requested() { return closed_; }
+
+void DesktopHost::await_key(KeyBuffer& keys) { keys.wait(kKeyWait); }
+
+void DesktopHost::window_opened(unsigned long x_window) {
+  std::lock_guard lock(mutex_);
+  window_exists_ = true;
+  x_window_ = x_window;
+}
+
+WindowRequests DesktopHost::take_requests() {
+  std::lock_guard lock(mutex_);
+  WindowRequests requests;
+  requests.title.swap(title_);
+  if (want_full_screen_ != shown_full_screen_) {
+    requests.full_screen = want_full_screen_;
+    shown_full_screen_ = want_full_screen_;
+    settled_ = false;  // until a reshape shows the new size
+  }
+  return requests;
+}
+
+void DesktopHost::window_resized(bool fills_screen) {
+  {
+    std::lock_guard lock(mutex_);
+    settled_ = fills_screen == shown_full_screen_;
+  }
+  changed_.notify_all();
+}
+
+void DesktopHost::toggle_full_screen() {
+  std::lock_guard lock(mutex_);
+  want_full_screen_ = !want_full_screen_;
+}
+
+void DesktopHost::window_closed(KeyBuffer& keys) {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  keys.wake();
+  changed_.notify_all();
+}
+
+}  // namespace screen::desktop

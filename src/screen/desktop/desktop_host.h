@@ -1,0 +1,75 @@
+// The desktop host: the Host the layer talks to when the program runs in a real
+// window. The program thread calls the Host services; the window thread (the
+// process main thread, which runs freeglut) takes over the requests that need
+// the window and reports back what it has done. This class is that hand-over;
+// window.cpp drives the window, clipboard.cpp and error_dialog.cpp talk to the
+// X server on connections of their own.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "screen/host.h"
+
+namespace screen::desktop {
+
+class Clipboard;
+
+// What the window thread has to carry out on its next turn.
+struct WindowRequests {
+  std::optional<std::string> title;
+  std::optional<bool> full_screen;  // true: enter full screen, false: leave it
+};
+
+class DesktopHost : public Host {
+ public:
+  DesktopHost();
+  ~DesktopHost() override;
+
+  // Host services, called on the program thread.
+  void wait_for_window() override;
+  void set_title(const std::string& title) override;
+  void request_full_screen() override;
+  void set_clipboard(const std::string& text) override;
+  void run_shell(const std::string& command) override;
+  bool ask_continue(int code, const std::string& place, const std::string& message) override;
+  [[noreturn]] void end_program(int status) override;
+  bool close_requested() override;
+  void await_key(KeyBuffer& keys) override;
+
+  // Window side, called on the window thread.
+  // The window exists; `x_window` is its X id (the dialog is transient for it).
+  void window_opened(unsigned long x_window);
+  // Takes what the program asked for since the last turn.
+  WindowRequests take_requests();
+  // A reshape arrived; `fills_screen` tells whether the window now covers the screen.
+  void window_resized(bool fills_screen);
+  // Alt+Enter: full screen on or off.
+  void toggle_full_screen();
+  // The close button: the program ends at its next service call.
+  void window_closed(KeyBuffer& keys);
+  // While the run-time error dialog is up, the main window takes no keys.
+  bool dialog_open() const { return dialog_open_.load(); }
+
+ private:
+  // Asks for full screen on or off and waits (bounded) until the window shows it.
+  // Returns whether full screen was wanted before.
+  bool change_full_screen_and_wait(bool on);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool window_exists_ = false;
+  unsigned long x_window_ = 0;
+  std::optional<std::string> title_;
+  bool want_full_screen_ = false;   // what the program (or Alt+Enter) asked for
+  bool shown_full_screen_ = false;  // what the window thread last carried out
+  bool settled_ = true;             // the window's size matches what was carried out
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> dialog_open_{false};
+  std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
+};
+
+}  // namespace screen::desktop

@@ -1,0 +1,210 @@
+#include "screen/desktop/window.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace screen::desktop {
+namespace {
+
+// How often the window thread looks for a changed page and for requests.
+constexpr int kTickMs = 16;
+constexpr unsigned char kDeleteCharacter = 127;
+
+// freeglut's callbacks take no context, so the window's state lives here.
+// Only the window thread touches it.
+DesktopHost* host = nullptr;
+Layer* layer = nullptr;
+const char* program_name = "";
+std::uint64_t shown_version = ~std::uint64_t{0};
+std::vector<std::uint8_t> picture;
+float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the texture
+bool window_gone = false;  // after the close button: no more GLUT calls for the window
+
+constexpr int kDeleteScanCode = 83;
+
+// PC scan codes of the keys that have no character.
+constexpr std::pair<int, int> kScanCodes[] = {
+    {GLUT_KEY_F1, 59},       {GLUT_KEY_F2, 60},         {GLUT_KEY_F3, 61},      {GLUT_KEY_F4, 62},
+    {GLUT_KEY_F5, 63},       {GLUT_KEY_F6, 64},         {GLUT_KEY_F7, 65},      {GLUT_KEY_F8, 66},
+    {GLUT_KEY_F9, 67},       {GLUT_KEY_F10, 68},        {GLUT_KEY_F11, 133},    {GLUT_KEY_F12, 134},
+    {GLUT_KEY_UP, 72},       {GLUT_KEY_DOWN, 80},       {GLUT_KEY_LEFT, 75},    {GLUT_KEY_RIGHT, 77},
+    {GLUT_KEY_HOME, 71},     {GLUT_KEY_END, 79},        {GLUT_KEY_PAGE_UP, 73}, {GLUT_KEY_PAGE_DOWN, 81},
+    {GLUT_KEY_INSERT, 82},   {GLUT_KEY_DELETE, kDeleteScanCode},
+};
+
+// Scan code of a freeglut special key; 0 for the modifiers alone and keys a PC lacks.
+int scan_code_of(int special) {
+  for (auto [key, scan] : kScanCodes)
+    if (key == special) return scan;
+  return 0;
+}
+
+[[noreturn]] void fail(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::fprintf(stderr, "%s: ", program_name);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+  std::fflush(nullptr);
+  _exit(1);
+}
+
+// Connects to the X display, or ends the process with one line that names it.
+// The connection stays open until the window exists: a server that resets
+// once its last client has gone would refuse freeglut for a moment.
+Display* connect_or_fail() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) fail("cannot open a window: DISPLAY is not set");
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) fail("cannot open a window: X display \"%s\" cannot be reached", name);
+  return display;
+}
+
+// freeglut reports its fatal errors here (a window it cannot open, say); its own
+// handler would call exit() with the program thread still running.
+void fail_in_freeglut(const char* format, std::va_list args) {
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  fail("%s", text);
+}
+
+// A texture for the 640 x 400 picture, sampled without smoothing, over the
+// whole viewport with the picture's top row at the top.
+void set_up_presentation() {
+  bool any_size = GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two;
+  int width = any_size ? kPictureWidth : 1024, height = any_size ? kPictureHeight : 512;
+  right_edge = float(kPictureWidth) / float(width);
+  bottom_edge = float(kPictureHeight) / float(height);
+
+  GLuint texture;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, 1, 1, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// Display callback: the page as it is now, stretched over the window.
+void present() {
+  // The version is read before the copy: a change made during it shows on the next tick.
+  shown_version = layer->version();
+  layer->read_page([](const Page& page) { page.picture(picture); });
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 0);
+  glTexCoord2f(right_edge, 0);
+  glVertex2f(1, 0);
+  glTexCoord2f(right_edge, bottom_edge);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, bottom_edge);
+  glVertex2f(0, 1);
+  glEnd();
+  glutSwapBuffers();
+}
+
+void reshape(int width, int height) {
+  glViewport(0, 0, width, height);
+  host->window_resized(width >= glutGet(GLUT_SCREEN_WIDTH) && height >= glutGet(GLUT_SCREEN_HEIGHT));
+  glutPostRedisplay();
+}
+
+// Timer: carries out the program's requests and redraws only a changed page.
+void tick(int) {
+  if (window_gone) return;  // a timer can still fire in the turn the window was destroyed
+  WindowRequests requests = host->take_requests();
+  if (requests.title) glutSetWindowTitle(requests.title->c_str());
+  if (requests.full_screen) {
+    if (*requests.full_screen)
+      glutFullScreen();
+    else
+      glutLeaveFullScreen();
+  }
+  if (layer->version() != shown_version) glutPostRedisplay();
+  glutTimerFunc(kTickMs, tick, 0);
+}
+
+// Keys with a character queue it as a one-character text; Alt+Enter switches full screen instead.
+void type_character(unsigned char ch, int, int) {
+  if (host->dialog_open()) return;
+  if (ch == '\r' && (glutGetModifiers() & GLUT_ACTIVE_ALT)) return host->toggle_full_screen();
+  layer->keys().push(ch == kDeleteCharacter ? scan_key(kDeleteScanCode) : std::string(1, char(ch)));
+}
+
+// Keys without a character queue NUL and their scan code.
+void type_special(int key, int, int) {
+  if (host->dialog_open()) return;
+  if (int scan = scan_code_of(key)) layer->keys().push(scan_key(scan));
+}
+
+void close_window() {
+  window_gone = true;
+  host->window_closed(layer->keys());
+}
+
+}  // namespace
+
+void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name) {
+  host = &desktop_host;
+  layer = &shown_layer;
+  program_name = name;
+
+  Display* checked = connect_or_fail();
+  // freeglut sees none of the program's arguments: it takes no options.
+  int argc = 1;
+  char* argv[] = {const_cast<char*>(name), nullptr};
+  glutInitErrorFunc(fail_in_freeglut);
+  glutInit(&argc, argv);
+  // Closing the window makes glutMainLoop return instead of calling exit().
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+  glutInitWindowSize(kPictureWidth, kPictureHeight);
+  // A window placed by freeglut's default starts at (-1, -1) without a window
+  // manager, and its full screen then lands one pixel off the corner.
+  glutInitWindowPosition(0, 0);
+  glutCreateWindow(name);
+  if (GLenum error = glewInit(); error != GLEW_OK)
+    fail("cannot load OpenGL: %s", reinterpret_cast<const char*>(glewGetErrorString(error)));
+  set_up_presentation();
+
+  glutDisplayFunc(present);
+  glutReshapeFunc(reshape);
+  glutKeyboardFunc(type_character);
+  glutSpecialFunc(type_special);
+  glutCloseFunc(close_window);
+  glutTimerFunc(kTickMs, tick, 0);
+  // freeglut draws straight into its X window. Without a window manager the
+  // window keeps the border it was created with, which would push the picture
+  // one pixel off the screen in full screen.
+  Window x_window = glXGetCurrentDrawable();
+  XSetWindowBorderWidth(glXGetCurrentDisplay(), x_window, 0);
+  host->window_opened(x_window);
+  XCloseDisplay(checked);
+  glutMainLoop();
+
+  // The window is gone; the program thread ends the process at its next service call.
+  for (;;) pause();
+}
+
+}  // namespace screen::desktop
