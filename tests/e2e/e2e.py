@@ -528,11 +528,12 @@ def test_error_dialog_answers():
         windows_gone(x, "Run-time error", PROBE_TITLE)
 
 
-def main():
+def main(cases=None):
+    """Runs the case named on the command line; other suites pass their own globals()."""
     global program_path, probe_path, xwin_path
     program_path, probe_path, xwin_path, case = sys.argv[1:5]
     try:
-        globals()["test_" + case]()
+        (cases or globals())["test_" + case]()
         print("PASS", case)
         return 0
     except Failure as failure:
