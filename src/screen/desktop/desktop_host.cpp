@@ -67,6 +67,7 @@ void DesktopHost::set_clipboard(const std::string& text) {
 
 void DesktopHost::run_shell(const std::string& command) {
   bool was_full_screen = change_full_screen_and_wait(false);
+  if (closed_) return;  // closed while leaving full screen: the program ends without starting the command
   run_through_shell(command);
   if (was_full_screen) change_full_screen_and_wait(true);
 }

@@ -1,0 +1,553 @@
+#!/usr/bin/env python3
+"""Reliability of the real program under faults, in its real window under Xvfb:
+a hundred games with flat memory, key floods in every kind of loop, the window
+closed at random moments, a window manager that hangs, the X server killed,
+openers that are missing, fail or dawdle, and many clipboard readers at once.
+
+    reliability.py PROGRAM PROBE XWIN CASE
+
+The viewer command goes to a stand-in xdg-open early on PATH that records each
+address it is given; every wait has a time limit. Under the ThreadSanitizer
+run (tests/e2e/tsan.sh sets QV_UNDER_TSAN) the resident-size check is skipped:
+the sanitizer's own bookkeeping grows with the run.
+"""
+import ctypes
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e
+from e2e import Program, Xserver, check, wait_until
+
+TITLE = "Quorvelandine for Chess"
+UNDER_TSAN = bool(os.environ.get("QV_UNDER_TSAN"))
+LOST_SERVER_LIMIT = 2.0  # seconds from a killed X server to the end of the process
+FLOOD_SIZE = 5000  # keys in each flood
+
+# Records the address, waits as many seconds as the file "sleep" said when it
+# started, notes that it ended and leaves with the status the file "status"
+# says (0 without it).
+STAND_IN = """#!/bin/sh
+dir=$(dirname "$0")
+pause=$(cat "$dir/sleep" 2>/dev/null || echo 0)
+echo $$ >> "$dir/pids"
+printf '%s\\n' "$1" >> "$dir/started"
+sleep "$pause"
+printf '%s\\n' "$1" >> "$dir/ended"
+exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
+"""
+
+# What xdotool types for the keys the game knows.
+GAME = {"space": "space", "enter": "Return", "esc": "Escape"}
+
+
+def pieces(placement):
+    """The number of pieces in a placement text; fails on anything malformed."""
+    ranks = placement.split("/")
+    check(len(ranks) == 8 and all(re.fullmatch(r"[1-8KQBNRPkqbnrp]+", r) for r in ranks)
+          and all(sum(int(c) if c.isdigit() else 1 for c in r) == 8 for r in ranks),
+          "malformed placement text %r" % placement)
+    return sum(c.isalpha() for c in placement)
+
+
+class Session:
+    """The real program on its own Xvfb, with the stand-in opener on PATH."""
+
+    def __init__(self, tmp, x=None, opener=True):
+        self.tmp = tmp
+        self.x = x or Xserver()
+        path = os.environ["PATH"]
+        if opener:
+            stand_in = os.path.join(tmp, "xdg-open")
+            with open(stand_in, "w") as f:
+                f.write(STAND_IN)
+            os.chmod(stand_in, 0o755)
+            path = tmp + os.pathsep + path
+        else:  # a PATH on which no xdg-open can be found
+            path = os.path.join(tmp, "empty")
+            os.makedirs(path, exist_ok=True)
+        self.program = Program([e2e.program_path], dict(self.x.env, PATH=path))
+        self.window = e2e.find_window(self.x, TITLE)
+        e2e.wait_for_size(self.x, self.window, e2e.SCREEN)
+
+    def type(self, *keys, delay=5):
+        e2e.type_keys(self.x, self.window, *keys, delay=delay)
+
+    def game_keys(self, *names):
+        return [GAME.get(name, name) for name in names]
+
+    def opener_sleeps(self, seconds):
+        with open(os.path.join(self.tmp, "sleep"), "w") as f:
+            f.write(str(seconds))
+
+    def lines(self, name):
+        try:
+            with open(os.path.join(self.tmp, name)) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def requests(self, name="started"):
+        """The placement texts of the viewer addresses the opener was given."""
+        return [line.split("/?fen=", 1)[1] for line in self.lines(name)]
+
+    def wait_requests(self, count, timeout=10, name="started"):
+        wait_until(lambda: len(self.requests(name)) >= count, timeout,
+                   "%d opener run(s) (%s so far)" % (count, len(self.requests(name))))
+        return self.requests(name)
+
+    def settled_requests(self, quiet=1.0, timeout=30):
+        """The requests once no new one has begun or ended for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        seen, since = None, time.monotonic()
+        while True:
+            now = (len(self.lines("started")), len(self.lines("ended")))
+            if now != seen:
+                seen, since = now, time.monotonic()
+            elif now[0] == now[1] and time.monotonic() - since >= quiet:
+                return self.requests()
+            check(time.monotonic() < deadline, "the opener runs never settled: %s" % (now,))
+            time.sleep(0.05)
+
+    def clipboard(self, target=None, owned=True):
+        """The clipboard's text; with owned=False "" while nobody holds it."""
+        return self.x.run("xclip", "-o", "-selection", "clipboard", *(["-t", target] if target else []),
+                          check_status=owned)
+
+    def rss_kb(self):
+        with open("/proc/%d/status" % self.program.proc.pid) as f:
+            return int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
+
+    def screen(self):
+        path = os.path.join(self.tmp, "screen.ppm")
+        self.x.run(e2e.xwin_path, "grab", path)
+        return e2e.read_ppm(path)[2]
+
+    def steady_screen(self):
+        """The screen once two grabs a little apart agree."""
+        last = self.screen()
+        while True:
+            time.sleep(0.1)
+            now = self.screen()
+            if now == last:
+                return now
+            last = now
+
+    def alive_without_error_dialog(self, when):
+        check(self.program.proc.poll() is None,
+              "the program ended %s: status %s, stderr %s" % (when, self.program.proc.poll(), self.program.stderr()))
+        dialogs = self.x.run("xdotool", "search", "--name", "^Run-time error$", check_status=False).split()
+        check(not dialogs, "a run-time error dialog is up %s" % when)
+
+    def closes_cleanly(self):
+        e2e.window_closes_cleanly(self.program, self.x, self.window)
+
+
+# --- a hundred games ------------------------------------------------------------
+
+def test_hundred_games_keep_memory_flat():
+    """Each game: an adapter, four stages, one request in a changing loop, Esc."""
+    games = 100
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        started = time.monotonic()
+        rss = {}
+        for game in range(1, games + 1):
+            loop = game % 5  # the request comes in the opening loop or after stage 1..4
+            keys = [str(1 + game % 7)] + ["space"] * loop + ["enter", "a", "a"] + ["space"] * (4 - loop) + ["esc"]
+            s.type(*s.game_keys(*keys), delay=2)
+            placement = s.wait_requests(game)[-1]
+            check(pieces(placement) == 2 * loop, "game %d: %r after stage %d" % (game, placement, loop))
+            if game in (10, games):
+                time.sleep(0.1)  # past the request's last steps
+                rss[game] = s.rss_kb()
+        s.alive_without_error_dialog("after %d games" % games)
+        print("%d games in %.1f s; resident %d kB at game 10, %d kB at game %d"
+              % (games, time.monotonic() - started, rss[10], rss[games], games))
+        if not UNDER_TSAN:  # the sanitizer's own bookkeeping grows
+            check(abs(rss[games] - rss[10]) <= 0.10 * rss[10],
+                  "resident size went from %d kB at game 10 to %d kB at game %d" % (rss[10], rss[games], games))
+        s.type("Escape")  # at the menu: the program ends
+        status = s.program.status(5, "Esc in the menu")
+        check(status == 0 and s.program.stderr() == [], "Esc gave status %s; stderr %s" % (status, s.program.stderr()))
+
+
+# --- key floods -----------------------------------------------------------------
+
+LETTERS = [chr(c) for c in range(ord("a"), ord("z") + 1)]
+PUNCTUATION = ["minus", "equal", "bracketleft", "bracketright", "semicolon", "apostrophe", "comma", "period",
+               "slash", "backslash", "grave", "Tab", "BackSpace", "Delete", "shift+1", "shift+5", "shift+9",
+               "shift+minus", "shift+bracketleft", "shift+grave"]
+# Keys without a character, alone and in chords, and modifiers alone.
+SPECIAL = ["F%d" % n for n in range(1, 13)] + [
+    "Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "KP_Up", "KP_Home", "KP_Next",
+    "shift+F1", "ctrl+Up", "alt+Left", "ctrl+alt+F3", "shift+Tab", "super+a", "Menu", "Pause", "Print",
+    "Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Alt_R", "Super_L"]
+# Chords that give a character: none gives a digit, carriage return or Esc
+# (ctrl+m is a carriage return, ctrl+[ and ctrl+3 are Esc).
+CHORDS = ["shift+" + c for c in LETTERS[:8]] + ["ctrl+" + c for c in "abcdefghijkl"] + ["alt+x", "alt+q"]
+IGNORED_EVERYWHERE = LETTERS + PUNCTUATION + SPECIAL + CHORDS + ["8", "9", "0"]
+
+
+def flood(s, pool, count, seed):
+    """`count` keys drawn from `pool`, typed at full speed in batches."""
+    chance = random.Random(seed)
+    keys = [chance.choice(pool) for _ in range(count)]
+    started = time.monotonic()
+    for at in range(0, count, 500):
+        s.type(*keys[at:at + 500], delay=0)
+        s.alive_without_error_dialog("during the flood (seed %d)" % seed)
+    print("%d keys typed in %.1f s" % (count, time.monotonic() - started))
+    time.sleep(0.5)  # the window thread takes what is still coming from the server
+    s.alive_without_error_dialog("after the flood (seed %d)" % seed)
+
+
+def next_game_deals_afresh(s, digit):
+    """Esc, a new game, and a request after its stage 1 lists only the two new kings."""
+    before = len(s.requests())
+    s.type(*s.game_keys("esc", digit, "space", "enter", "a", "a"))
+    check(pieces(s.wait_requests(before + 1)[-1]) == 2, "the next game did not start afresh")
+
+
+def test_key_flood_in_the_menu_key_loop():
+    """Everything but digits 1..7 and Esc: the menu stays and then takes a digit."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        menu = s.steady_screen()
+        flood(s, IGNORED_EVERYWHERE + ["space", "Return", "KP_Enter", "ctrl+m"], FLOOD_SIZE, seed=11)
+        check(s.screen() == menu, "the menu changed under the flood")
+        s.type(*s.game_keys("3", "space", "enter", "a", "a"))
+        check(pieces(s.wait_requests(1)[0]) == 2, "the game after the flood did not deal stage 1")
+        s.closes_cleanly()
+
+
+def test_key_flood_in_a_board_key_loop():
+    """After stage 4 SPACE is ignored too; Alt+Enter flips full screen an even number of times."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        s.type(*s.game_keys("2", "space", "space", "space", "space"))
+        board = s.steady_screen()
+        pool = IGNORED_EVERYWHERE + ["1", "4", "7", "space"] * 3
+        chance = random.Random(12)
+        for _ in range(4):
+            flood(s, pool, FLOOD_SIZE // 4, seed=chance.randrange(1000))
+            s.type("alt+Return")
+        e2e.wait_for_size(s.x, s.window, e2e.SCREEN)
+        time.sleep(0.2)
+        check(s.screen() == board, "the board changed under the flood")
+        s.type(*s.game_keys("enter", "a", "a"))
+        placement = s.wait_requests(1)[0]
+        check(pieces(placement) == 8, "the request after the flood listed %r" % placement)
+        check(s.clipboard() == placement, "the clipboard does not hold %r" % placement)
+        next_game_deals_afresh(s, "5")
+        s.closes_cleanly()
+
+
+def test_key_flood_in_the_notation_key_waits():
+    """After stage 4, with every fourth key an ENTER: the program lives in the notation waits."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        s.type(*s.game_keys("6", "space", "space", "space", "space"))
+        pool = IGNORED_EVERYWHERE + ["1", "7", "space"]
+        pool += ["Return"] * (len(pool) // 3)
+        flood(s, pool, FLOOD_SIZE, seed=13)
+        during = s.settled_requests()
+        print("%d requests during the flood" % len(during))
+        check(len(during) >= 10, "only %d requests were made during the flood" % len(during))
+        check(len(set(during)) == 1 and pieces(during[0]) == 8, "the flood's requests: %s" % set(during))
+        # Wherever the flood left it (a key wait or the key loop), two keys bring it back to the key loop.
+        s.type("a", "a")
+        count = len(s.settled_requests())
+        s.type(*s.game_keys("enter", "a", "a"))
+        check(s.wait_requests(count + 1)[-1] == during[0], "the request after the flood differs")
+        next_game_deals_afresh(s, "4")
+        s.alive_without_error_dialog("at the end")
+        s.closes_cleanly()
+
+
+# --- the window closed at random moments -----------------------------------------
+
+def close_runs(runs, seed, walk):
+    """Starts the program `runs` times on one X server; `walk` takes run n to
+    some moment and returns what that was and a check for afterwards (or None).
+    Then the window is closed: status 0 every time."""
+    chance = random.Random(seed)
+    x = Xserver()
+    for run in range(runs):
+        with tempfile.TemporaryDirectory() as tmp:
+            s = Session(tmp, x)
+            what, after = walk(s, chance, run)
+            s.closes_cleanly()
+            if after:
+                after()
+            e2e.windows_gone(x, TITLE)
+            print("run %d: closed %s" % (run, what))
+
+
+def some_stages(chance):
+    return [str(chance.randint(1, 7))] + ["space"] * chance.randint(0, 4)
+
+
+def test_close_at_random_moments_in_the_menu_and_key_loops():
+    """Closed at once, in the menu, in a key loop, or while a game is being typed."""
+    def walk(s, chance, run):
+        kind = ["at once", "in the menu", "in a key loop", "while typing"][run % 4]
+        keys = s.game_keys(*some_stages(chance))
+        if kind == "in the menu":
+            time.sleep(chance.uniform(0.05, 0.3))
+        elif kind == "in a key loop":
+            s.type(*keys)
+            time.sleep(chance.uniform(0.05, 0.2))
+        elif kind == "while typing":  # the close lands among the keys: in a loop or while a stage draws
+            s.x.run("xdotool", "windowfocus", s.window)
+            typist = subprocess.Popen(["xdotool", "key", "--delay", "20", *keys, "Escape", *keys], env=s.x.env)
+            e2e.started.append(typist)
+            time.sleep(chance.uniform(0, 0.25))
+        return kind + (" after %s" % keys if kind.endswith("loop") or kind.endswith("typing") else ""), None
+    close_runs(10, 41, walk)
+
+
+def test_close_at_random_moments_in_the_notation_waits():
+    """Closed in the first or the second key wait: no opener runs afterwards."""
+    def walk(s, chance, run):
+        wait = 1 + run % 2
+        keys = some_stages(chance)
+        s.type(*s.game_keys(*keys, "enter", *["a"] * (wait - 1)))
+        time.sleep(chance.uniform(0.05, 0.25))
+        return ("in key wait %d after %s" % (wait, keys),
+                lambda: check(s.requests() == [], "the opener ran after the close"))
+    close_runs(10, 42, walk)
+
+
+def test_close_while_the_opener_runs():
+    """The stand-in sleeps a second; the program waits for it, then ends with status 0."""
+    def walk(s, chance, _):
+        s.opener_sleeps(1)
+        keys = some_stages(chance)
+        s.type(*s.game_keys(*keys, "enter", "a", "a"))
+        s.wait_requests(1)
+        time.sleep(chance.uniform(0, 0.8))
+        return ("while the opener ran after %s" % keys,
+                lambda: check(len(s.requests("ended")) == 1 and len(s.requests()) == 1,
+                              "the program ended before its opener, or went on after the close"))
+    close_runs(10, 43, walk)
+
+
+class StalledWindowManager:
+    """Takes every move and resize of the screen's top-level windows and never
+    carries one out, as a window manager that has hung would: the window can
+    neither leave nor re-enter full screen."""
+
+    SUBSTRUCTURE_REDIRECT = 1 << 20
+
+    def __init__(self, x):
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xlib = xlib
+        self.display = xlib.XOpenDisplay(x.display.encode())
+        check(self.display, "no connection for the stalled window manager")
+        xlib.XSelectInput(self.display, xlib.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_REDIRECT)
+        xlib.XSync(self.display, 0)
+
+    def leave(self):
+        self.xlib.XCloseDisplay(self.display)
+
+
+def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
+    """A request waits a bounded time for full screen to go and come back, then
+    goes on; closed during that wait, the program ends without starting the opener."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        manager = StalledWindowManager(s.x)  # once the window is up: it could not even be mapped
+        asked = time.monotonic()
+        s.type(*s.game_keys("1", "space", "enter", "a", "a"))
+        s.wait_requests(1)
+        waited = time.monotonic() - asked
+        check(waited < 3.5, "the opener started %.1f s after the request" % waited)
+        s.type(*s.game_keys("space", "enter", "a", "a"))
+        check(pieces(s.wait_requests(2, timeout=15)[1]) == 4, "SPACE after the stalled request dealt no stage")
+        s.closes_cleanly()
+        manager.leave()
+        e2e.windows_gone(s.x, TITLE)
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp, s.x)
+        manager = StalledWindowManager(s.x)
+        s.type(*s.game_keys("2", "enter", "a", "a"))
+        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", 5, "the request's text on the clipboard")
+        time.sleep(0.3)  # the program now waits for the window to leave full screen
+        s.closes_cleanly()
+        check(s.requests() == [], "the opener was started after the window was closed")
+        manager.leave()
+
+
+# --- the X server killed ------------------------------------------------------------
+
+def stop_openers(s):
+    """Stops the stand-in openers that outlived the program, and their sleeps."""
+    for pid in s.lines("pids"):
+        try:
+            with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
+                children = f.read().split()
+        except FileNotFoundError:
+            continue
+        for process in [pid] + children:
+            try:
+                os.kill(int(process), 9)
+            except ProcessLookupError:
+                pass
+
+
+def ends_soon_after_losing_the_server(x, program, what):
+    killed = time.monotonic()
+    x.kill()
+    status = program.status(LOST_SERVER_LIMIT, "the X server was killed " + what)
+    check(status == 1, "a lost X server %s gave status %s" % (what, status))
+    print("ended %.2f s after the X server was killed %s" % (time.monotonic() - killed, what))
+
+
+def test_lost_x_server_ends_the_program_within_2_s():
+    """Killed in the menu, a key loop, a key wait, with the clipboard owned, during
+    the opener, and (the probe) with the run-time error dialog up."""
+    moments = [
+        ("in the menu", []),
+        ("in a key loop", ["1", "space", "space"]),
+        ("in a key wait", ["7", "space", "enter"]),
+        ("with the clipboard owned", ["2", "space", "enter", "a", "a"]),
+        ("while the opener runs", ["3", "enter", "a", "a"]),
+    ]
+    for what, keys in moments:
+        with tempfile.TemporaryDirectory() as tmp:
+            s = Session(tmp)
+            if what == "while the opener runs":
+                s.opener_sleeps(5)
+            if keys:
+                s.type(*s.game_keys(*keys))
+            if keys[-1:] == ["a"]:
+                s.wait_requests(1)
+            time.sleep(0.2)
+            ends_soon_after_losing_the_server(s.x, s.program, what)
+            stop_openers(s)
+            e2e.stop_all()
+    x = Xserver()
+    probe = e2e.probe(x, "--error")
+    e2e.find_window(x, "Run-time error")
+    ends_soon_after_losing_the_server(x, probe, "with the run-time error dialog up")
+
+
+# --- openers that are missing, fail or dawdle -------------------------------------------
+
+def request_then_space(s, expected_pieces):
+    """A request whose text reaches the clipboard; then SPACE still deals the
+    next stage, which a second request shows."""
+    def clipboard_lists(count):
+        text = s.clipboard(owned=False)
+        return text and pieces(text) == count
+    s.type(*s.game_keys("enter", "a", "a"))
+    wait_until(lambda: clipboard_lists(expected_pieces), 10, "a %d-piece text on the clipboard" % expected_pieces)
+    s.type(*s.game_keys("space", "enter", "a", "a"))
+    wait_until(lambda: clipboard_lists(expected_pieces + 2), 10,
+               "the next stage's text on the clipboard (SPACE after the request)")
+
+
+def test_no_opener_on_path():
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp, opener=False)
+        s.type(*s.game_keys("1", "space"))
+        request_then_space(s, 2)
+        s.alive_without_error_dialog("after two requests")
+        e2e.close(s.x, s.window)
+        status = s.program.status(5, "the window was closed")
+        check(status == 0, "close gave status %s" % status)
+        # The shell says the command is missing, and nothing else is said.
+        check(all("xdg-open" in line and "not found" in line for line in s.program.stderr()),
+              "stderr: %s" % s.program.stderr())
+
+
+def test_failing_opener():
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        with open(os.path.join(tmp, "status"), "w") as f:
+            f.write("1")
+        s.type(*s.game_keys("4", "space", "space"))
+        request_then_space(s, 4)
+        requests = s.wait_requests(2, name="ended")
+        check([pieces(r) for r in requests] == [4, 6], "the failing opener was given %s" % requests)
+        s.closes_cleanly()
+
+
+def test_slow_opener_keeps_keys_typed_meanwhile():
+    """3 SPACEs typed during a 5 s opener deal three stages after it; of 20 ENTERs 15 are kept."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        s.opener_sleeps(5)
+        s.type(*s.game_keys("1", "space", "enter", "a", "a"))
+        check(pieces(s.wait_requests(1)[0]) == 2, "the first request is not after stage 1")
+        s.type("space", "space", "space")
+        s.wait_requests(1, name="ended")
+        s.type(*s.game_keys("enter", "a", "a"))  # this opener sleeps 5 s as well
+        check(pieces(s.wait_requests(2)[1]) == 8, "the SPACEs typed during the opener did not deal stages 2 to 4")
+        s.opener_sleeps(0)
+        s.type(*["Return"] * 20)
+        # Fifteen waiting ENTERs make five whole requests (ENTER and the two keys of its waits).
+        check(len(s.settled_requests(timeout=30)) == 7, "the 20 ENTERs made %d requests, wanted 5"
+              % (len(s.requests()) - 2))
+        # Fifteen exactly: the program is back in the key loop, not inside a sixth request.
+        s.type(*s.game_keys("enter", "a"))
+        time.sleep(1)
+        check(len(s.requests()) == 7, "a key of a sixth request was kept")
+        s.type("a")
+        check(pieces(s.wait_requests(8)[-1]) == 8, "the request after the ENTERs")
+        s.alive_without_error_dialog("at the end")
+        s.closes_cleanly()
+
+
+# --- the clipboard ----------------------------------------------------------------
+
+TARGETS = [None, "UTF8_STRING", "STRING"]
+
+
+def readers_at_once(s, count):
+    """What `count` xclip readers started together read, with each one's target."""
+    readers = []
+    for n in range(count):
+        target = TARGETS[n % len(TARGETS)]
+        argv = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+        readers.append((target, subprocess.Popen(argv, env=s.x.env, stdout=subprocess.PIPE, text=True)))
+        e2e.started.append(readers[-1][1])
+    return [(target, proc.communicate(timeout=10)[0]) for target, proc in readers]
+
+
+def test_clipboard_read_by_many_readers():
+    """50 readers one after another and 10 at once; 10 more while the opener of a new game runs."""
+    with tempfile.TemporaryDirectory() as tmp:
+        s = Session(tmp)
+        s.type(*s.game_keys("3", "space", "space", "space", "space", "enter", "a", "a"))
+        text = s.wait_requests(1)[0]
+        wait_until(lambda: s.clipboard() == text, 5, "the placement text on the clipboard")
+        for n in range(50):
+            got = s.clipboard(TARGETS[n % len(TARGETS)])
+            check(got == text, "reader %d (%s) got %r, wanted %r" % (n, TARGETS[n % len(TARGETS)], got, text))
+        for target, got in readers_at_once(s, 10):
+            check(got == text, "a reader at once (%s) got %r, wanted %r" % (target, got, text))
+        # A new game's text, read while the program thread waits for the opener.
+        s.opener_sleeps(3)
+        s.type(*s.game_keys("esc", "1", "space", "enter", "a", "a"))
+        kings = s.wait_requests(2)[1]
+        for target, got in readers_at_once(s, 10):
+            check(got == kings, "a reader during the opener (%s) got %r, wanted %r" % (target, got, kings))
+        check(len(s.requests("ended")) == 1, "the opener had ended before the readers were done")
+        s.closes_cleanly()
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(globals()))
