@@ -165,7 +165,7 @@ class Walk:
         """Esc in the menu: status 0 and nothing on stderr."""
         self.keys("Escape")
         status = self.program.status(5, "Esc in the menu")
-        check(status == 0, "Esc in the menu gave status %s" % status)
+        check(status == 0, "Esc in the menu gave status %s; stderr: %s" % (status, self.program.stderr()))
         check(self.program.stderr() == [], "the program wrote to stderr: %s" % self.program.stderr())
 
 
