@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DQV_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target quorvelandine probe xwin
-# Mesa renders on the calling thread (LP_NUM_THREADS=0), so the races left to
-# report are the program's own.
+cmake --build build-tsan -j"$(nproc)"
+# Mesa's software rasterizer runs worker threads of its own, uninstrumented,
+# whose locking the sanitizer misreads as races while frames are presented:
+# LP_NUM_THREADS=0 has it draw on the calling thread instead.
 LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=0 exitcode=66" ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L e2e
