@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DQV_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target quorvelandine probe xwin unit_tests
-export TSAN_OPTIONS="halt_on_error=0 exitcode=66 suppressions=$PWD/tests/e2e/tsan.supp"
-export QV_UNDER_TSAN=1
+cmake --build build-tsan -j"$(nproc)"
+# Mesa's software rasterizer runs worker threads of its own, uninstrumented,
+# whose locking the sanitizer misreads as races while frames are presented:
+# LP_NUM_THREADS=0 has it draw on the calling thread instead.
+export LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=0 exitcode=66" QV_UNDER_TSAN=1
 ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L unit -R '^(KeyBufferAcrossThreads|GameOnItsOwnThread)\.'
 ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" -L e2e
