@@ -1,12 +1,12 @@
-// Long runs and threads: a thousand games through the scripted host, and the
-// type-ahead buffer with the window thread and the program thread both at it.
+// Long runs and threads: a thousand games through the scripted host, the
+// type-ahead buffer with the window thread and the program thread both at it,
+// and the game on a program thread of its own ended by the close button.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
