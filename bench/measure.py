@@ -203,6 +203,13 @@ def print_report(starts, program, floor, keys):
     for r in [header] + rows:
         print("  ".join(cell.ljust(w) if i == 0 or i >= 4 else cell.rjust(w)
                         for i, (cell, w) in enumerate(zip(r, widths))).rstrip())
+    print()
+    print("start-up: process start to the menu's (the floor's) known pixels on the screen, in turn on one X server")
+    print("SPACE:    XTest key to the dice row's final picture on the screen; four a game, Esc and adapters 1..7")
+    print("          between games; the floor's SPACE inverts its top 16 rows and redraws")
+    print("CPU:      user + system time from /proc/<pid>/stat over %d s, %d s after the state was reached;"
+          % (CPU_MEASURE_S, SETTLE_S))
+    print("          the floor waits for a key. Memory: VmRSS at the end (program: in the notation key wait)")
     unchanged = program["unchanged"] + floor["unchanged"]
     if unchanged:
         print("(%d SPACEs left the dice row as it was and are not counted)" % unchanged)
