@@ -1,16 +1,30 @@
 #!/usr/bin/env python3
-"""Measures the program waiting in a key loop against the floor, under Xvfb.
+"""The benchmark: the program beside the floor (a bare freeglut + GLEW window
+showing a 320 x 200 texture), under Xvfb 1280 x 800 x 24 without a window
+manager.
 
-    measure.py PROGRAM FLOOR PROBE
+    measure.py PROGRAM FLOOR PROBE WATCH
 
-For PROGRAM (the real binary, which waits in a key loop after start-up) and
-FLOOR (a bare freeglut + GLEW window) in turn: a fresh Xvfb, the window up and
-full screen, a few seconds to settle, then the CPU time used over a quiet
-stretch and the resident memory. PROBE --latency times keys from the buffer to
-the poll. Prints the figures beside their targets.
+PROGRAM is the real binary, FLOOR the bare window of floor.cpp, PROBE the
+stand-in program of the end-to-end tests, WATCH the screen watcher of
+screen_watch.cpp. Figures:
+
+1. start-up: from process start to its first frame on the X screen (the
+   menu's known pixels, the floor's known blocks), median of several starts;
+2. a typed SPACE to the stage on screen (the dice row read back until it
+   settles), over several games started with Esc and an adapter digit; the
+   floor's SPACE inverts the same rows and redraws;
+3. CPU share while waiting in the menu, in a key loop and in a notation key
+   wait, and resident memory, against the floor waiting for a key;
+4. a key from the type-ahead buffer to the poll (PROBE --latency).
+
+It reports; a missed target is printed, not turned into a failure.
 """
+import datetime
+import math
 import os
 import re
+import statistics
 import subprocess
 import sys
 import time
@@ -18,12 +32,30 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import e2e  # noqa: E402  (its Xserver, window and process helpers)
 
-SETTLE_S = 3
-MEASURE_S = 10
+PROGRAM_TITLE = "Quorvelandine for Chess"
+FLOOR_TITLE = "floor"
+
+STARTS = 7          # counted start-ups of each, after one that warms the caches
+SPACES = 30         # measured SPACEs; four per game
+SETTLE_S = 2        # before a CPU measurement
+CPU_MEASURE_S = 10
 LATENCY_KEYS = 500
+
+TARGET_START_RATIO = 1.2
+TARGET_SPACE_MS = 17.0  # one 60 Hz frame
 TARGET_CPU_PERCENT = 1.0
 TARGET_RSS_RATIO = 1.2
 TARGET_LATENCY_MS = 2.0
+
+# Pixels of the first frame, in the 640 x 400 picture (the watcher also looks
+# for them doubled, full screen): the top rule of the menu's title box in white
+# on row 2 and the bottom rule of its selection box in grey on row 23, each a
+# double line with black between; the floor's four blocks.
+MENU_POINTS = ["220,21=ffffff", "220,22=000000", "220,23=ffffff",
+               "220,357=aaaaaa", "220,358=000000", "220,359=aaaaaa"]
+FLOOR_POINTS = ["160,100=aaaaff", "480,100=00aaff", "160,300=aa55ff", "480,300=0055ff"]
+# The dice row full screen: page rows 0..15, columns 100..232, four times over.
+DICE_ROW = "400,0,532,64"
 
 
 def resident_mb(pid):
@@ -32,53 +64,165 @@ def resident_mb(pid):
     return kb / 1024
 
 
-def idle_figures(binary, title):
-    """CPU share in % of one core and resident memory in MB while the window waits."""
+def cpu_percent(pid):
+    """Share of one core that `pid` uses over the next CPU_MEASURE_S seconds."""
+    time.sleep(SETTLE_S)
+    before = e2e.cpu_seconds(pid)
+    time.sleep(CPU_MEASURE_S)
+    return 100 * (e2e.cpu_seconds(pid) - before) / CPU_MEASURE_S
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
+
+
+def start_ups(watch, program, floor):
+    """Start-up times in ms of both, started in turn on one X server."""
     x = e2e.Xserver()
     try:
-        proc = subprocess.Popen([binary], env=x.env, stdout=subprocess.DEVNULL)
-        e2e.started.append(proc)
-        window = e2e.find_window(x, title)
-        e2e.wait_for_size(x, window, e2e.SCREEN)
-        time.sleep(SETTLE_S)
-        before = e2e.cpu_seconds(proc.pid)
-        time.sleep(MEASURE_S)
-        used = e2e.cpu_seconds(proc.pid) - before
-        return 100 * used / MEASURE_S, resident_mb(proc.pid)
+        times = {program: [], floor: []}
+        for run in range(STARTS + 1):
+            for binary, points in [(program, MENU_POINTS), (floor, FLOOR_POINTS)]:
+                out = x.run(watch, "first-frame", *points, "--", binary, timeout=60)
+                if run:
+                    times[binary].append(float(out.split()[1]))
+        return times[program], times[floor]
     finally:
         e2e.stop_all()
 
 
-def latency(probe):
+def type_keys(x, watch, window, keys):
+    """Types `keys` through the watcher; the milliseconds of those marked "+"."""
+    out = x.run(watch, "keys", window, DICE_ROW, *keys, timeout=300)
+    measured = [line.split() for line in out.splitlines() if line.startswith("key ")]
+    return [float(m[3]) for m in measured if m[2] == "ms"], sum(m[2] == "unchanged" for m in measured)
+
+
+def game_keys():
+    """Games of four SPACEs, each begun with an adapter digit, the next one after Esc."""
+    keys = []
+    for game in range(math.ceil(SPACES / 4)):
+        if game:
+            keys.append("Escape")
+        keys.append(str(game % 7 + 1))
+        keys += ["+space"] * min(4, SPACES - 4 * game)
+    return keys
+
+
+def start_full_screen(x, binary, title):
+    proc = subprocess.Popen([binary], env=x.env, stdout=subprocess.DEVNULL)
+    e2e.started.append(proc)
+    window = e2e.find_window(x, title)
+    e2e.wait_for_size(x, window, e2e.SCREEN)
+    return proc, window
+
+
+def program_session(watch, program):
+    """CPU in the menu, the SPACEs, CPU in a key loop and in a notation key wait, memory."""
+    x = e2e.Xserver()
+    try:
+        proc, window = start_full_screen(x, program, PROGRAM_TITLE)
+        figures = {"cpu menu": cpu_percent(proc.pid)}
+        figures["spaces"], figures["unchanged"] = type_keys(x, watch, window, game_keys())
+        figures["cpu key loop"] = cpu_percent(proc.pid)
+        type_keys(x, watch, window, ["Return"])
+        figures["cpu notation"] = cpu_percent(proc.pid)
+        figures["rss"] = resident_mb(proc.pid)
+        return figures
+    finally:
+        e2e.stop_all()
+
+
+def floor_session(watch, floor):
+    x = e2e.Xserver()
+    try:
+        proc, window = start_full_screen(x, floor, FLOOR_TITLE)
+        figures = {"cpu": cpu_percent(proc.pid)}
+        figures["spaces"], figures["unchanged"] = type_keys(x, watch, window, ["+space"] * SPACES)
+        figures["rss"] = resident_mb(proc.pid)
+        return figures
+    finally:
+        e2e.stop_all()
+
+
+def key_latency(probe):
+    """Milliseconds from the type-ahead buffer to the poll: median, p99, max."""
     x = e2e.Xserver()
     try:
         done = subprocess.run([probe, "--latency", str(LATENCY_KEYS)], env=x.env, capture_output=True, text=True,
                               timeout=120)
         line = next(l for l in done.stdout.splitlines() if l.startswith("latency"))
         values = dict(zip(line.split()[1::2], line.split()[2::2]))
-        return {k: float(v) / 1000 for k, v in values.items() if k.endswith("_us")}
+        return {k[:-3]: float(v) / 1000 for k, v in values.items() if k.endswith("_us")}
     finally:
         e2e.stop_all()
 
 
+def machine():
+    with open("/proc/cpuinfo") as f:
+        model = re.search(r"model name\s*:\s*(.*)", f.read())
+    return "%d cores%s" % (os.cpu_count(), " (%s)" % model.group(1).strip() if model else "")
+
+
+def print_report(starts, program, floor, keys):
+    rows = []
+
+    def row(figure, mine, theirs, ratio, target, met=None):
+        rows.append((figure, mine, theirs, ratio, target, "" if met is None else "met" if met else "MISSED"))
+
+    start_mine, start_floor = statistics.median(starts[0]), statistics.median(starts[1])
+    row("start-up to first frame, ms (median of %d)" % STARTS, "%.1f" % start_mine, "%.1f" % start_floor,
+        "%.2f" % (start_mine / start_floor), "<= %g x floor" % TARGET_START_RATIO,
+        start_mine / start_floor <= TARGET_START_RATIO)
+    space_mine, space_floor = statistics.median(program["spaces"]), statistics.median(floor["spaces"])
+    row("SPACE to stage on screen, ms (median of %d)" % len(program["spaces"]), "%.1f" % space_mine,
+        "%.1f" % space_floor, "%.2f" % (space_mine / space_floor), "<= %g ms" % TARGET_SPACE_MS,
+        space_mine <= TARGET_SPACE_MS)
+    row("  the same, 90th percentile / max, ms",
+        "%.1f / %.1f" % (percentile(program["spaces"], 0.9), max(program["spaces"])),
+        "%.1f / %.1f" % (percentile(floor["spaces"], 0.9), max(floor["spaces"])), "", "")
+    for state, name in [("cpu menu", "in the menu"), ("cpu key loop", "in a key loop"),
+                        ("cpu notation", "in a notation key wait")]:
+        row("CPU waiting %s, %% of a core (%d s)" % (name, CPU_MEASURE_S), "%.2f" % program[state],
+            "%.2f" % floor["cpu"], "", "<= %g %%" % TARGET_CPU_PERCENT, program[state] <= TARGET_CPU_PERCENT)
+    rss_ratio = program["rss"] / floor["rss"]
+    row("resident memory, MB", "%.1f" % program["rss"], "%.1f" % floor["rss"], "%.2f" % rss_ratio,
+        "<= %g x floor" % TARGET_RSS_RATIO, rss_ratio <= TARGET_RSS_RATIO)
+    row("key from buffer to poll, ms (p99 of %d)" % LATENCY_KEYS, "%.3f" % keys["p99"], "-", "",
+        "<= %g ms" % TARGET_LATENCY_MS, keys["p99"] <= TARGET_LATENCY_MS)
+    row("  the same, median / max, ms", "%.3f / %.3f" % (keys["median"], keys["max"]), "-", "", "")
+
+    print("Benchmark: the program beside the floor (a bare freeglut + GLEW window with a 320x200 texture)")
+    print("date     %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
+    print("machine  %s; Xvfb 1280x800x24, no window manager, Mesa software GL" % machine())
+    print("command  %s" % os.environ.get("BENCH_COMMAND", " ".join(sys.argv)))
+    print()
+    header = ("figure", "program", "floor", "ratio", "target", "met?")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    for r in [header] + rows:
+        print("  ".join(cell.ljust(w) if i == 0 or i >= 4 else cell.rjust(w)
+                        for i, (cell, w) in enumerate(zip(r, widths))).rstrip())
+    print()
+    print("start-up: process start to the menu's (the floor's) known pixels on the screen, in turn on one X server")
+    print("SPACE:    XTest key to the dice row's final picture on the screen; four a game, Esc and adapters 1..7")
+    print("          between games; the floor's SPACE inverts its top 16 rows and redraws")
+    print("CPU:      user + system time from /proc/<pid>/stat over %d s, %d s after the state was reached;"
+          % (CPU_MEASURE_S, SETTLE_S))
+    print("          the floor waits for a key. Memory: VmRSS at the end (program: in the notation key wait)")
+    unchanged = program["unchanged"] + floor["unchanged"]
+    if unchanged:
+        print("(%d SPACEs left the dice row as it was and are not counted)" % unchanged)
+
+
 def main():
-    program, floor, probe = sys.argv[1:4]
-    program_cpu, program_rss = idle_figures(program, "Quorvelandine for Chess")
-    floor_cpu, floor_rss = idle_figures(floor, "floor")
-    keys = latency(probe)
-    ratio = program_rss / floor_rss
-    print("waiting in a key loop, full screen 1280x800 under Xvfb, %d s measured after %d s" % (MEASURE_S, SETTLE_S))
-    print("  %-10s cpu %5.2f %% of one core   resident %6.1f MB" % ("program", program_cpu, program_rss))
-    print("  %-10s cpu %5.2f %% of one core   resident %6.1f MB" % ("floor", floor_cpu, floor_rss))
-    print("  memory: %.2f x the floor" % ratio)
-    print("key from buffer to poll (%d keys): median %.3f ms, p99 %.3f ms, max %.3f ms"
-          % (LATENCY_KEYS, keys["median_us"], keys["p99_us"], keys["max_us"]))
-    checks = [("cpu <= %g %%" % TARGET_CPU_PERCENT, program_cpu <= TARGET_CPU_PERCENT),
-              ("memory <= %g x floor" % TARGET_RSS_RATIO, ratio <= TARGET_RSS_RATIO),
-              ("key latency (p99) <= %g ms" % TARGET_LATENCY_MS, keys["p99_us"] <= TARGET_LATENCY_MS)]
-    for what, met in checks:
-        print("  target %-28s %s" % (what, "met" if met else "MISSED"))
-    return 0 if all(met for _, met in checks) else 1
+    program, floor, probe, watch = sys.argv[1:5]
+    starts = start_ups(watch, program, floor)
+    program_figures = program_session(watch, program)
+    floor_figures = floor_session(watch, floor)
+    keys = key_latency(probe)
+    print_report(starts, program_figures, floor_figures, keys)
+    return 0
 
 
 if __name__ == "__main__":

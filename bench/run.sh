@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmark: CPU share and resident memory of the program waiting in a key
-# loop under Xvfb, beside the floor (a bare freeglut + GLEW window), and how
-# long a key takes from the type-ahead buffer to the poll.
+# The benchmark, in one run: start-up to the first frame, SPACE to the stage on
+# screen, CPU share while waiting and resident memory, each beside the floor (a
+# bare freeglut + GLEW window), and a key's way from the buffer to the poll.
+# It prints a table and reports missed targets; it does not fail on them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +10,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j4 --target quorvelandine probe >/dev/null
 mkdir -p build/bench
 g++ -O2 -std=c++20 bench/floor.cpp -o build/bench/floor $(pkg-config --cflags --libs glut glew gl)
-python3 bench/measure.py build/quorvelandine build/bench/floor build/tests/e2e/probe
+g++ -O2 -std=c++20 bench/screen_watch.cpp -o build/bench/screen_watch $(pkg-config --cflags --libs x11 xtst)
+BENCH_COMMAND="bash bench/run.sh" \
+  python3 bench/measure.py build/quorvelandine build/bench/floor build/tests/e2e/probe build/bench/screen_watch

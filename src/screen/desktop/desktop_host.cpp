@@ -1,17 +1,18 @@
 #include "screen/desktop/desktop_host.h"
 
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "screen/desktop/clipboard.h"
 #include "screen/desktop/error_dialog.h"
 #include "screen/keys.h"
+#include "screen/layer.h"
 
 extern char** environ;
 
@@ -20,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWindowCheck = 100ms;
 // An empty key poll sleeps this long at most; a key or the close button wakes it at once.
 constexpr std::chrono::milliseconds kKeyWait{10};
 // How long a shell command waits for the window to leave or re-enter full screen.
@@ -37,27 +37,28 @@ void run_through_shell(const std::string& command) {
 
 }  // namespace
 
-DesktopHost::DesktopHost() = default;
-DesktopHost::~DesktopHost() = default;
+DesktopHost::DesktopHost() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+DesktopHost::~DesktopHost() { close(wake_fd_); }
 
 void DesktopHost::wait_for_window() {
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (window_exists_ || closed_) return;
-    }
-    std::this_thread::sleep_for(kWindowCheck);
-  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return window_exists_ || closed_; });
 }
 
 void DesktopHost::set_title(const std::string& title) {
-  std::lock_guard lock(mutex_);
-  title_ = title;
+  {
+    std::lock_guard lock(mutex_);
+    title_ = title;
+  }
+  wake_window();
 }
 
 void DesktopHost::request_full_screen() {
-  std::lock_guard lock(mutex_);
-  want_full_screen_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    want_full_screen_ = true;
+  }
+  wake_window();
 }
 
 void DesktopHost::set_clipboard(const std::string& text) {
@@ -76,6 +77,7 @@ bool DesktopHost::change_full_screen_and_wait(bool on) {
   std::unique_lock lock(mutex_);
   bool before = want_full_screen_;
   want_full_screen_ = on;
+  wake_window();
   changed_.wait_for(lock, kFullScreenLimit, [&] { return closed_ || (shown_full_screen_ == on && settled_); });
   return before;
 }
@@ -86,6 +88,7 @@ bool DesktopHost::ask_continue(int code, const std::string& place, const std::st
     std::lock_guard lock(mutex_);
     parent = x_window_;
   }
+  show_drawn_page();
   dialog_open_ = true;
   bool yes = ask_in_dialog(parent, code, place, message, [this] { return closed_.load(); });
   dialog_open_ = false;
@@ -102,12 +105,36 @@ void DesktopHost::end_program(int status) {
 
 bool DesktopHost::close_requested() { return closed_; }
 
-void DesktopHost::await_key(KeyBuffer& keys) { keys.wait(kKeyWait); }
+void DesktopHost::await_key(KeyBuffer& keys) {
+  show_drawn_page();
+  keys.wait(kKeyWait);
+}
+
+void DesktopHost::wake_window() {
+  std::uint64_t one = 1;
+  // Cannot fail short of a counter near 2^64; a full one is readable anyway.
+  (void)!write(wake_fd_, &one, sizeof one);
+}
+
+void DesktopHost::show_drawn_page() {
+  const Layer* layer = layer_.load();
+  if (!layer || layer->version() == announced_version_) return;
+  announced_version_ = layer->version();
+  wake_window();
+}
+
+void DesktopHost::take_wake() {
+  std::uint64_t count;
+  (void)!read(wake_fd_, &count, sizeof count);
+}
 
 void DesktopHost::window_opened(unsigned long x_window) {
-  std::lock_guard lock(mutex_);
-  window_exists_ = true;
-  x_window_ = x_window;
+  {
+    std::lock_guard lock(mutex_);
+    window_exists_ = true;
+    x_window_ = x_window;
+  }
+  changed_.notify_all();
 }
 
 WindowRequests DesktopHost::take_requests() {

@@ -7,12 +7,17 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "screen/host.h"
+
+namespace screen {
+class Layer;
+}
 
 namespace screen::desktop {
 
@@ -41,6 +46,13 @@ class DesktopHost : public Host {
   void await_key(KeyBuffer& keys) override;
 
   // Window side, called on the window thread.
+  // The page the window shows; a key wait then wakes the window when it has changed.
+  void show_pages_of(const Layer& layer) { layer_ = &layer; }
+  // Readable while the window has something to do: the program asked for
+  // something, or drew and now waits for a key.
+  int wake_fd() const { return wake_fd_; }
+  // Clears wake_fd(); the window then looks for what there is to do.
+  void take_wake();
   // The window exists; `x_window` is its X id (the dialog is transient for it).
   void window_opened(unsigned long x_window);
   // Takes what the program asked for since the last turn.
@@ -58,6 +70,11 @@ class DesktopHost : public Host {
   // Asks for full screen on or off and waits (bounded) until the window shows it.
   // Returns whether full screen was wanted before.
   bool change_full_screen_and_wait(bool on);
+  // Makes wake_fd() readable.
+  void wake_window();
+  // Wakes the window if the page changed since the last call: what was drawn
+  // before the program stops to wait is complete, so it is shown at once.
+  void show_drawn_page();
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -70,6 +87,9 @@ class DesktopHost : public Host {
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
   std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
+  const int wake_fd_;
+  std::atomic<const Layer*> layer_{nullptr};
+  std::uint64_t announced_version_ = ~std::uint64_t{0};  // program thread only
 };
 
 }  // namespace screen::desktop

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -16,8 +17,10 @@
 namespace screen::desktop {
 namespace {
 
-// How often the window thread looks for a changed page and for requests.
-constexpr int kTickMs = 16;
+// The window thread wakes for X events and when the host wakes it (a request,
+// or a page drawn before a key wait); besides that it looks for a changed page
+// this often, for drawing that no key wait follows.
+constexpr int kLookMs = 100;
 constexpr unsigned char kDeleteCharacter = 127;
 
 // freeglut's callbacks take no context, so the window's state lives here.
@@ -26,6 +29,7 @@ DesktopHost* host = nullptr;
 Layer* layer = nullptr;
 const char* program_name = "";
 std::uint64_t shown_version = ~std::uint64_t{0};
+std::uint64_t asked_version = ~std::uint64_t{0};  // the last version a redraw was asked for
 std::vector<std::uint8_t> picture;
 float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the texture
 bool window_gone = false;  // after the close button: no more GLUT calls for the window
@@ -130,9 +134,10 @@ void reshape(int width, int height) {
   glutPostRedisplay();
 }
 
-// Timer: carries out the program's requests and redraws only a changed page.
-void tick(int) {
-  if (window_gone) return;  // a timer can still fire in the turn the window was destroyed
+// Carries out the program's requests and asks once for a redraw of a changed
+// page (a window that cannot draw yet keeps the redraw pending; asking again
+// would only spin). Returns whether freeglut has work for its next turn.
+bool look_for_work() {
   WindowRequests requests = host->take_requests();
   if (requests.title) glutSetWindowTitle(requests.title->c_str());
   if (requests.full_screen) {
@@ -141,8 +146,29 @@ void tick(int) {
     else
       glutLeaveFullScreen();
   }
-  if (layer->version() != shown_version) glutPostRedisplay();
-  glutTimerFunc(kTickMs, tick, 0);
+  std::uint64_t version = layer->version();
+  bool redraw = version != shown_version && version != asked_version;
+  if (redraw) {
+    asked_version = version;
+    glutPostRedisplay();
+  }
+  return redraw || requests.full_screen.has_value();
+}
+
+// The event loop in place of glutMainLoop, which sleeps until a timer: this one
+// also wakes when the host does, so what the program drew before it waits for
+// a key is on screen one redraw later.
+void run_event_loop() {
+  Display* display = glXGetCurrentDisplay();
+  pollfd wakers[] = {{ConnectionNumber(display), POLLIN, 0}, {host->wake_fd(), POLLIN, 0}};
+  for (;;) {
+    glutMainLoopEvent();
+    if (window_gone) return;
+    host->take_wake();
+    // Work for freeglut, or events Xlib has read already, need no sleep first.
+    if (look_for_work() || XPending(display)) continue;
+    poll(wakers, 2, kLookMs);
+  }
 }
 
 // Keys with a character queue it as a one-character text; Alt+Enter switches full screen instead.
@@ -176,7 +202,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   char* argv[] = {const_cast<char*>(name), nullptr};
   glutInitErrorFunc(fail_in_freeglut);
   glutInit(&argc, argv);
-  // Closing the window makes glutMainLoop return instead of calling exit().
+  // Closing the window destroys it and ends the event loop instead of calling exit().
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
   glutInitWindowSize(kPictureWidth, kPictureHeight);
@@ -193,7 +219,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutKeyboardFunc(type_character);
   glutSpecialFunc(type_special);
   glutCloseFunc(close_window);
-  glutTimerFunc(kTickMs, tick, 0);
+  host->show_pages_of(*layer);
   // freeglut draws straight into its X window. Without a window manager the
   // window keeps the border it was created with, which would push the picture
   // one pixel off the screen in full screen.
@@ -201,7 +227,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   XSetWindowBorderWidth(glXGetCurrentDisplay(), x_window, 0);
   host->window_opened(x_window);
   XCloseDisplay(checked);
-  glutMainLoop();
+  run_event_loop();
 
   // The window is gone; the program thread ends the process at its next service call.
   for (;;) pause();
