@@ -21,6 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr auto kWindowCheck = 100ms;
+
 // An empty key poll sleeps this long at most; a key or the close button wakes it at once.
 constexpr std::chrono::milliseconds kKeyWait{10};
 // How long a shell command waits for the window to leave or re-enter full screen.
@@ -40,9 +42,11 @@ void run_through_shell(const std::string& command) {
 DesktopHost::DesktopHost() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 DesktopHost::~DesktopHost() { close(wake_fd_); }
 
+// Looks every 100 ms, and is woken at once when the window opens.
 void DesktopHost::wait_for_window() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return window_exists_ || closed_; });
+  while (!changed_.wait_for(lock, kWindowCheck, [&] { return window_exists_ || closed_; })) {
+  }
 }
 
 void DesktopHost::set_title(const std::string& title) {
