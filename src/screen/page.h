@@ -28,7 +28,6 @@ class Page {
   int foreground() const { return foreground_; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
-  bool pending_newline() const { return pending_; }
 
   // Switches to `mode` (is_mode() must hold) with a fresh page; the mode in force changes nothing.
   void set_mode(int mode);

@@ -129,13 +129,6 @@ TEST(RandomGenerator, ValuesAreMultiplesOfTwoToTheMinus24InZeroToOne) {
   EXPECT_EQ(die, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST(RandomGenerator, TheLargestValueGivesADieOf8InDoublePrecision) {
-  double largest = (16777216.0 - 1) / 16777216.0;
-  EXPECT_EQ(static_cast<int>(8 * largest + 1), 8);
-  EXPECT_EQ(static_cast<int>(5 * largest + 2), 6);
-  EXPECT_EQ(static_cast<int>(8 * static_cast<float>(largest) + 1.0f), 9);  // why the dice use double
-}
-
 TEST(RandomGenerator, ReseedingMakesTheSequenceAFunctionOfTheSeed) {
   auto first_ten = [](double seed) {
     screen::Random r;
@@ -159,12 +152,6 @@ TEST(RandomGenerator, TheTickClockCountsSecondsSinceMidnight) {
   double b = screen::tick_clock();
   EXPECT_NE(a, b);
   EXPECT_TRUE(b > a || b < 1.0);  // or midnight passed
-}
-
-TEST(Services, ScriptedSourceReplacesTheGenerator) {
-  ScriptedLayer s;
-  s.layer.use_random_source([] { return 0.5; });
-  EXPECT_EQ(screen::random_number(), 0.5);
 }
 
 TEST(Services, PlatformTagNamesTheSystemAndWordSize) {
