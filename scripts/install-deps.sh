@@ -8,7 +8,7 @@ packages=(
   freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxtst-dev
   libfreetype-dev zlib1g-dev fonts-pc libgtest-dev
   xvfb xauth xdotool xclip x11-apps x11-utils libgl1-mesa-dri
-  xdg-utils imagemagick python3
+  xdg-utils python3
 )
 
 missing=()
