@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/main_module.h"
 #include "game/state.h"
 #include "png.h"
-#include "support/scripted_host.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -36,13 +35,8 @@ std::vector<std::uint8_t> render(const Picture& picture) {
   s.layer.use_random_source([&] { return dice.next(); });
   for (const auto& key : picture.keys) s.host.type({key});
   game::reset_state();
-  try {
-    game::main_module();
-  } catch (const testing_support::ScriptEnded&) {
-  }
-  std::vector<std::uint8_t> rgb;
-  s.page([&](const screen::Page& p) { p.picture(rgb); });
-  return rgb;
+  testing_support::run_main_module();
+  return testing_support::picture_of(s);
 }
 
 }  // namespace

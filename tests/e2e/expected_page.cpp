@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "game/main_module.h"
 #include "game/state.h"
 #include "notation/viewer.h"
 #include "ppm.h"
-#include "support/scripted_host.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -46,14 +45,9 @@ int main(int argc, char** argv) {
     s.host.type({key});
   }
   game::reset_state();
-  try {
-    game::main_module();
-  } catch (const testing_support::ScriptEnded&) {
-  } catch (const testing_support::ProgramEnded&) {
-  }
-  walk::Picture picture{screen::kPictureWidth, screen::kPictureHeight, {}};
-  s.page([&](const screen::Page& p) { p.picture(picture.rgb); });
-  if (!walk::write_ppm(argv[1], picture)) {
+  testing_support::run_main_module();
+  ppm::Picture picture{screen::kPictureWidth, screen::kPictureHeight, testing_support::picture_of(s)};
+  if (!ppm::write_ppm(argv[1], picture)) {
     std::fprintf(stderr, "expected_page: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -1,12 +1,12 @@
-// Binary PPM (P6) pictures for the walkthrough's tools: the headless page's
-// picture going out, the X server's screenshot coming in.
+// Binary PPM (P6) pictures for the end-to-end tools: the page's picture going
+// out, the X server's screenshot coming in.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace walk {
+namespace ppm {
 
 struct Picture {
   int width = 0, height = 0;
@@ -36,4 +36,4 @@ inline bool read_ppm(const std::string& path, Picture& picture) {
   return ok;
 }
 
-}  // namespace walk
+}  // namespace ppm

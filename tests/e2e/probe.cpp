@@ -27,6 +27,7 @@
 #include "screen/desktop/desktop.h"
 #include "screen/cp437.h"
 #include "screen/layer.h"
+#include "ppm.h"
 
 namespace {
 
@@ -62,12 +63,9 @@ void draw_page() {
 }
 
 void write_picture(const std::string& path) {
-  std::vector<std::uint8_t> rgb;
-  screen::layer().read_page([&](const screen::Page& page) { page.picture(rgb); });
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::fprintf(file, "P6\n%d %d\n255\n", screen::kPictureWidth, screen::kPictureHeight);
-  std::fwrite(rgb.data(), 1, rgb.size(), file);
-  std::fclose(file);
+  ppm::Picture picture{screen::kPictureWidth, screen::kPictureHeight, {}};
+  screen::layer().read_page([&](const screen::Page& page) { page.picture(picture.rgb); });
+  if (!ppm::write_ppm(path, picture)) std::fprintf(stderr, "probe: cannot write %s\n", path.c_str());
 }
 
 std::string hex(const std::string& key) {

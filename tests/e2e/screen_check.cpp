@@ -76,7 +76,7 @@ std::string square_name(int file, int rank) { return {char('a' + file - 1), char
 
 class Reader {
  public:
-  Reader(testing_support::ScriptedLayer& s, const walk::Picture& shot) : s_(s), shot_(shot) {}
+  Reader(testing_support::ScriptedLayer& s, const ppm::Picture& shot) : s_(s), shot_(shot) {}
 
   // Draws over the page the one candidate 0..count-1 that makes `box` look as on
   // the shot and returns it; fails naming `what` when none or several do.
@@ -132,7 +132,7 @@ class Reader {
   }
 
   testing_support::ScriptedLayer& s_;
-  const walk::Picture& shot_;
+  const ppm::Picture& shot_;
 };
 
 // The placement text of `board` (indexed [file][rank], 1..8; 0 for an empty square).
@@ -188,7 +188,7 @@ std::string read_side(Reader& reader, const Side& side, const int dice[3], int s
   return std::string(side.name) + " " + side.letters[type - 1] + " " + square;
 }
 
-std::vector<std::string> check(int profile, const walk::Picture& shot, int stage, const std::vector<Print>& prints) {
+std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage, const std::vector<Print>& prints) {
   if (shot.width != 320 * kScale || shot.height != 200 * kScale) throw Failed{"the shot is not full screen"};
   testing_support::ScriptedLayer s;
   game::reset_state();
@@ -253,8 +253,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: screen_check PROFILE SHOT.ppm [--stage N] [--text ROW COL TEXT]...\n");
     return 2;
   }
-  walk::Picture shot;
-  if (!walk::read_ppm(argv[2], shot)) {
+  ppm::Picture shot;
+  if (!ppm::read_ppm(argv[2], shot)) {
     std::printf("cannot read %s\n", argv[2]);
     return 1;
   }

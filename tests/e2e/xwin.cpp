@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "ppm.h"
+
 namespace {
 
 // A WM_DELETE_WINDOW ClientMessage, the request a window's close button sends.
@@ -31,20 +33,17 @@ int grab_screen(Display* display, const char* path) {
   XGetWindowAttributes(display, root, &attributes);
   XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return 1;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return 1;
-  std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
+  ppm::Picture picture{image->width, image->height, {}};
+  picture.rgb.reserve(std::size_t(image->width) * image->height * 3);
   for (int y = 0; y < image->height; ++y)
     for (int x = 0; x < image->width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y);
-      unsigned char rgb[3] = {static_cast<unsigned char>((pixel & image->red_mask) >> 16),
-                              static_cast<unsigned char>((pixel & image->green_mask) >> 8),
-                              static_cast<unsigned char>(pixel & image->blue_mask)};
-      std::fwrite(rgb, 1, 3, file);
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
     }
-  std::fclose(file);
   XDestroyImage(image);
-  return 0;
+  return ppm::write_ppm(path, picture) ? 0 : 1;
 }
 
 }  // namespace

@@ -18,12 +18,14 @@
 #include "game/state.h"
 #include "screen/font.h"
 #include "support/scripted_host.h"
+#include "support/scripted_run.h"
 
 namespace game_test {
 
 using testing_support::ProgramEnded;
 using testing_support::ScriptedLayer;
 using testing_support::ScriptEnded;
+using testing_support::run_main_module;
 
 // Random numbers that give the wanted die values; running out is a test failure.
 class Dice {
@@ -62,17 +64,6 @@ class Dice {
  private:
   std::deque<double> values_;
 };
-
-// Runs the main module until the key script ends (-1) or the program ends (its status).
-inline int run_main_module() {
-  try {
-    game::main_module();
-  } catch (const ScriptEnded&) {
-    return -1;
-  } catch (const ProgramEnded& end) {
-    return end.status;
-  }
-}
 
 // Start-up and the first menu, so that BOARD is filled; ends in the menu key loop.
 inline void start_up(ScriptedLayer&) {
