@@ -282,14 +282,17 @@ def test_clipboard_recovers_when_the_server_had_no_room():
         e2e.started.append(crowd)
         check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
         wait_until(lambda: s.requests() or s.program.proc.poll() is not None, 10, "the opener to run")
-        s.alive_without_error_dialog("after a request with the server full")
+        wait_until(lambda: "could not take the clipboard" in s.program.stderr(), 5,
+                   "a line about the clipboard that could not be taken")
         crowd.stdin.write("\n")
         crowd.stdin.flush()
         crowd.wait(10)
+        s.alive_without_error_dialog("after a request with the server full")
         notation_request(s, "space")
         placement = s.wait_requests(2)[1]
         wait_until(lambda: s.clipboard(owned=False) == placement, 5, "the second request's text on the clipboard")
-        check(len(s.program.stderr()) == 1, "stderr: %s" % s.program.stderr())
+        ours = [line for line in s.program.stderr() if "clipboard" in line]  # Xlib adds the server's refusal
+        check(len(ours) == 1, "stderr: %s" % s.program.stderr())
         e2e.close(x, s.window)
         check(s.program.status(5, "the window was closed") == 0, "close after the recovery: status not 0")
 
@@ -308,12 +311,14 @@ def test_clipboard_thread_that_cannot_be_made():
         notation_request(s, "1")
         wait_until(lambda: s.requests() or s.program.proc.poll() is not None, 10, "the opener to run")
         s.alive_without_error_dialog("after a request without room for a thread")
-        s.type("space")
-        notation_request(s)
-        check(reliability.pieces(s.wait_requests(2)[1]) == 2, "SPACE after the request dealt no stage")
-        s.alive_without_error_dialog("after a request without the clipboard's thread")
-        lines = s.program.stderr()
-        check(len(lines) == 1 and "clipboard" in lines[0], "stderr: %s" % lines)
+        for request in [1, 2]:  # each request tries, and says so once
+            wait_until(lambda: len(s.program.stderr()) >= request, 5, "a line about the clipboard")
+            check(s.program.stderr() == ["could not take the clipboard"] * request, "stderr: %s" % s.program.stderr())
+            if request == 1:
+                s.type("space")
+                notation_request(s)
+                check(reliability.pieces(s.wait_requests(2)[1]) == 2, "SPACE after the request dealt no stage")
+        s.alive_without_error_dialog("after two requests without the clipboard's thread")
         resource.prlimit(pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
         notation_request(s)
         placement = s.wait_requests(3)[2]

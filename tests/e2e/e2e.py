@@ -366,7 +366,8 @@ def test_clipboard_is_served_until_another_program_takes_it():
         got = x.run(*paste, "-t", target)
         check(got == text, "target %s gave %r" % (target, got))
     targets = x.run(*paste, "-t", "TARGETS").split()
-    check(set(targets) == {"TARGETS", "UTF8_STRING", "STRING", "TEXT"}, "targets offered: %s" % targets)
+    check(set(targets) == {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"},
+          "targets offered: %s" % targets)
     refused = subprocess.run(paste + ["-t", "image/png"], env=x.env, capture_output=True, timeout=10)
     check(refused.returncode != 0 and refused.stdout == b"", "an unknown target was answered")
     # Another program takes the clipboard; the probe hears of it and stays up.
