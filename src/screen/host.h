@@ -2,6 +2,7 @@
 // the run-time error dialog. The desktop host (screen/desktop) is the real one;
 // unit tests use a scripted host.
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace screen {
@@ -26,8 +27,12 @@ class Host {
   [[noreturn]] virtual void end_program(int status) = 0;
   // Whether the window's close button was pressed.
   virtual bool close_requested() = 0;
-  // Called by a key poll that found `keys` empty; may block briefly until a key comes.
-  virtual void await_key(KeyBuffer& keys) = 0;
+  // Called by a key poll that found `keys` empty: shows what was drawn, then
+  // waits up to `limit` (zero: not at all) for a key or the close button.
+  virtual void await_key(KeyBuffer& keys, std::chrono::milliseconds limit) = 0;
+  // The program goes on after key polls that waited: a key came, or it calls
+  // another service.
+  virtual void key_wait_ended() {}
 };
 
 }  // namespace screen

@@ -1,5 +1,8 @@
 #include "screen/keys.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace screen {
 
 bool KeyBuffer::push(std::string key) {
@@ -37,5 +40,23 @@ void KeyBuffer::wake() {
   }
   ready_.notify_all();
 }
+
+std::chrono::milliseconds KeyPace::empty_poll(std::uint64_t version) {
+  if (version != version_) {  // something was drawn since the last poll
+    version_ = version;
+    next_ = {};
+  }
+  auto wait = next_;
+  next_ = wait == wait.zero() ? kFirst : std::min(2 * wait, kLongest);
+  waiting_ = wait != wait.zero();
+  return wait;
+}
+
+bool KeyPace::key_taken() {
+  next_ = {};
+  return std::exchange(waiting_, false);
+}
+
+bool KeyPace::goes_on() { return std::exchange(waiting_, false); }
 
 }  // namespace screen

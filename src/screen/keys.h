@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -29,6 +30,31 @@ class KeyBuffer {
   std::condition_variable ready_;
   std::deque<std::string> keys_;
   bool woken_ = false;
+};
+
+// Paces a program that polls for keys in a loop. An empty poll right after a
+// key or a change of the page returns at once, so a loop that empties the
+// buffer or draws between polls never pauses; each further empty poll waits
+// longer than the last, up to kLongest, so a program that waits for the user
+// wakes rarely. A key or the close button ends any wait at once, so the pace
+// never delays a key. Used by the program thread only.
+class KeyPace {
+ public:
+  static constexpr std::chrono::milliseconds kFirst{1}, kLongest{100};
+
+  // How long an empty poll that sees page version `version` waits.
+  std::chrono::milliseconds empty_poll(std::uint64_t version);
+  // A poll returned a key: the next empty poll returns at once. Returns
+  // whether the program was in a run of waits until then.
+  bool key_taken();
+  // The program calls another service. Returns whether it was in a run of
+  // waits until then; the pace itself goes on (only drawing resets it).
+  bool goes_on();
+
+ private:
+  std::chrono::milliseconds next_{0};
+  std::uint64_t version_ = 0;
+  bool waiting_ = false;
 };
 
 // The two-character text of a key without a character: NUL, then the scan code.

@@ -9,9 +9,17 @@ namespace {
 Layer* installed = nullptr;
 
 // Window close ends the program at the program thread's next service call.
-Layer& live() {
+Layer& open_layer() {
   Layer& l = layer();
   if (l.host().close_requested()) l.host().end_program(0);
+  return l;
+}
+
+// Every service but the key poll: the program no longer waits for a key, and
+// the host may need to look for drawing again.
+Layer& live() {
+  Layer& l = open_layer();
+  if (l.key_pace().goes_on()) l.host().key_wait_ended();
   return l;
 }
 
@@ -99,12 +107,15 @@ void plot(int x, int y, int colour, Where where) {
 }
 
 std::string poll_key() {
-  Layer& l = live();
+  Layer& l = open_layer();
   std::string key = l.keys().pop();
-  if (!key.empty()) return key;
-  l.host().await_key(l.keys());
-  live();  // the window may have been closed during the wait
-  return l.keys().pop();
+  if (key.empty()) {
+    l.host().await_key(l.keys(), l.key_pace().empty_poll(l.version()));
+    open_layer();  // the window may have been closed during the wait
+    key = l.keys().pop();
+  }
+  if (!key.empty() && l.key_pace().key_taken()) l.host().key_wait_ended();
+  return key;
 }
 
 double random_number() { return live().next_random(); }

@@ -37,6 +37,7 @@ class Layer {
 
   Host& host() { return host_; }
   KeyBuffer& keys() { return keys_; }
+  KeyPace& key_pace() { return key_pace_; }
 
   // Runs `read` on the page under the page lock (presentation and tests).
   template <class F>
@@ -68,6 +69,7 @@ class Layer {
   Page page_;
   std::atomic<std::uint64_t> version_{0};
   KeyBuffer keys_;
+  KeyPace key_pace_;
   Random random_;
   std::function<double()> random_source_;
 };
@@ -92,7 +94,9 @@ void draw_box(int x1, int y1, int x2, int y2, int colour, Where where = Where::c
 void fill_box(int x1, int y1, int x2, int y2, int colour, Where where = Where::current());
 void plot(int x, int y, int colour, Where where = Where::current());
 
-// The next waiting key: "", one character, or NUL and a scan code.
+// The next waiting key: "", one character, or NUL and a scan code. An empty
+// poll returns at once after a key or a drawing, else after a short wait that
+// grows over a run of empty polls (see KeyPace); a key ends it at once.
 std::string poll_key();
 
 // Uniform in [0, 1) with 24 significant bits.

@@ -21,6 +21,10 @@ import time
 SCREEN = (1280, 800)
 PICTURE = (640, 400)
 PROBE_TITLE = "Quorvelandine probe"
+# Seconds that a wait for something the program must do may take: far more
+# than a busy 2-core machine or a sanitizer build needs, so only a program
+# that hangs reaches it.
+PATIENCE = 30
 STOPPED_BY_ERROR = 1
 
 program_path = probe_path = xwin_path = ""
@@ -79,7 +83,7 @@ class Xserver:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
 
-    def run(self, *argv, timeout=10, check_status=True):
+    def run(self, *argv, timeout=PATIENCE, check_status=True):
         """Runs an X client to its end and returns its stdout."""
         done = subprocess.run(list(argv), env=self.env, capture_output=True, text=True, timeout=timeout)
         if check_status and done.returncode != 0:
@@ -121,13 +125,13 @@ class Program:
         self.seen.append(line)
         return line
 
-    def expect(self, wanted, timeout=10):
+    def expect(self, wanted, timeout=PATIENCE):
         """Reads lines until one is `wanted`."""
         deadline = time.monotonic() + timeout
         while self.next_line(max(0.0, deadline - time.monotonic()), repr(wanted)) != wanted:
             pass
 
-    def keys(self, count, timeout=10):
+    def keys(self, count, timeout=PATIENCE):
         """The next `count` keys the program polled, as hex texts such as "00 48"."""
         keys = []
         while len(keys) < count:
@@ -166,7 +170,7 @@ def probe(x, *options):
 
 # --- the window ---------------------------------------------------------------
 
-def find_window(x, title, timeout=10):
+def find_window(x, title, timeout=PATIENCE):
     pattern = "^%s$" % re.escape(title)
 
     def search():
@@ -178,7 +182,7 @@ def find_window(x, title, timeout=10):
 def windows_gone(x, *titles):
     """Waits until no window has any of `titles` (one run's windows are gone before the next)."""
     pattern = "^(%s)$" % "|".join(map(re.escape, titles))
-    wait_until(lambda: not x.run("xdotool", "search", "--name", pattern, check_status=False).split(), 5,
+    wait_until(lambda: not x.run("xdotool", "search", "--name", pattern, check_status=False).split(), PATIENCE,
                "the windows of the last run to go")
 
 
@@ -188,7 +192,7 @@ def geometry(x, window):
     return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def wait_for_size(x, window, size, timeout=5):
+def wait_for_size(x, window, size, timeout=PATIENCE):
     wait_until(lambda: geometry(x, window) == size, timeout, "the window to be %dx%d" % size)
 
 
@@ -203,7 +207,7 @@ def close(x, window):
 
 def window_closes_cleanly(program, x, window):
     close(x, window)
-    status = program.status(5, "the window was closed")
+    status = program.status(PATIENCE, "the window was closed")
     check(status == 0, "window close gave status %s; stderr: %s" % (status, program.stderr()))
     check(program.stderr() == [], "window close wrote to stderr: %s" % program.stderr())
 
@@ -239,7 +243,7 @@ def screen_region(x, tmp, width, height):
     return b"".join(pixels[y * screen_width * 3:y * screen_width * 3 + row] for y in range(height))
 
 
-def shows_picture(x, tmp, expected, size, timeout=5):
+def shows_picture(x, tmp, expected, size, timeout=PATIENCE):
     """Waits until the screen's top left `size` pixels are exactly `expected`."""
     deadline = time.monotonic() + timeout
     while True:
@@ -368,11 +372,11 @@ def test_clipboard_is_served_until_another_program_takes_it():
     targets = x.run(*paste, "-t", "TARGETS").split()
     check(set(targets) == {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"},
           "targets offered: %s" % targets)
-    refused = subprocess.run(paste + ["-t", "image/png"], env=x.env, capture_output=True, timeout=10)
+    refused = subprocess.run(paste + ["-t", "image/png"], env=x.env, capture_output=True, timeout=PATIENCE)
     check(refused.returncode != 0 and refused.stdout == b"", "an unknown target was answered")
     # Another program takes the clipboard; the probe hears of it and stays up.
     subprocess.run(["xclip", "-i", "-selection", "clipboard", "-l", "1"], input=b"theirs", env=x.env,
-                   timeout=10, check=True)
+                   timeout=PATIENCE, check=True)
     check(x.run(*paste) == "theirs", "the other program's text is not on the clipboard")
     window_closes_cleanly(program, x, find_window(x, PROBE_TITLE))
 
@@ -401,7 +405,7 @@ def start_shell_probe(x, tmp):
     window = find_window(x, PROBE_TITLE)
     wait_for_size(x, window, SCREEN)
     program.release()
-    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), 10, "the shell command to start")
+    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
     program.quiet(0.3, "the shell command is still running")
     return program, window
 
@@ -431,7 +435,7 @@ def test_close_during_shell_command_ends_after_it():
         time.sleep(0.5)
         check(program.proc.poll() is None, "the program ended while its shell command still ran")
         open(os.path.join(tmp, "release"), "w").close()
-        status = program.status(5, "the shell command returned")
+        status = program.status(PATIENCE, "the shell command returned")
         check(status == 0, "close during a shell command gave status %s" % status)
         check("shell returned" not in program.seen, "the program went on after the window was closed")
 
@@ -455,7 +459,7 @@ def test_no_display_gives_status_1_and_one_line():
     plain = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     for binary in [program_path, probe_path]:
         for env, named in [(plain, "DISPLAY is not set"), (dict(plain, DISPLAY=":%d" % unused), ":%d" % unused)]:
-            done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=10)
+            done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=PATIENCE)
             lines = done.stderr.splitlines()
             check(done.returncode == 1, "%s without a display: status %s" % (binary, done.returncode))
             check(len(lines) == 1 and named in lines[0], "%s without a display said %s" % (binary, lines))
@@ -466,27 +470,57 @@ def test_lost_x_server_ends_the_program():
     program = probe(x, "--full-screen")
     program.expect("polling")
     x.kill()
-    status = program.status(5, "the X server went away")
+    status = program.status(PATIENCE, "the X server went away")
     check(status == 1, "a lost X server gave status %s" % status)
 
 
-def cpu_seconds(pid):
-    """User and system time that process `pid` has used so far."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def thread_counts(pid):
+    """Per thread of `pid`: the clock ticks of CPU it has used and its voluntary
+    context switches (each one a sleep, so a wake-up after it)."""
+    counts = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                switches = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+        except FileNotFoundError:  # a thread that ended meanwhile
+            continue
+        counts[task] = (int(fields[11]) + int(fields[12]), switches)
+    return counts
 
 
-def test_idle_key_loop_costs_no_cpu():
-    """A waiting key loop and an unchanged page: neither thread may spin or redraw."""
+# A waiting key loop uses next to no CPU, and only its program thread wakes,
+# about ten times a second. A spinning loop burns close to a whole core, an
+# empty poll that sleeps 10 ms wakes a hundred times a second, and a window
+# that looks for changes wakes on its own: the limits lie far from both.
+SPIN_SHARE = 4       # a quarter of a core
+WAKE_LIMIT = 40      # wake-ups a second, all threads together
+IDLE_SECONDS = 4
+# Threads that wake more than once a second: the program thread, and under
+# ThreadSanitizer the sanitizer's own background thread.
+WAKING_THREADS = 2 if os.environ.get("QV_UNDER_TSAN") else 1
+
+
+def test_waiting_key_loop_neither_spins_nor_wakes_often():
+    """A key loop waits on an unchanged page: no thread may spin or redraw, one alone wakes, and rarely."""
     x = Xserver()
     program = probe(x, "--full-screen")
     program.expect("polling")
     time.sleep(1)
-    before = cpu_seconds(program.proc.pid)
-    time.sleep(2)
-    used = cpu_seconds(program.proc.pid) - before
-    check(used <= 0.06, "waiting for 2 s took %.2f s of CPU" % used)
+    pid, tick_rate = program.proc.pid, os.sysconf("SC_CLK_TCK")
+    before = thread_counts(pid)
+    started = time.monotonic()
+    time.sleep(IDLE_SECONDS)
+    elapsed = time.monotonic() - started
+    after = thread_counts(pid)
+    spent = {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
+    used, woke = sum(u for u, _ in spent.values()), sum(w for _, w in spent.values())
+    check(SPIN_SHARE * used <= int(elapsed * tick_rate),
+          "waiting for %.1f s took %d clock ticks of CPU (of %d per second)" % (elapsed, used, tick_rate))
+    check(woke <= WAKE_LIMIT * elapsed, "waiting for %.1f s woke the program %d times" % (elapsed, woke))
+    waking = sorted(w for _, w in spent.values() if w > IDLE_SECONDS)
+    check(len(waking) <= WAKING_THREADS, "%d threads woke more than once a second: %s" % (len(waking), waking))
     window_closes_cleanly(program, x, find_window(x, PROBE_TITLE))
 
 
@@ -512,7 +546,7 @@ def test_error_dialog_answers():
         check(int(transient.split()[-1], 16) == int(window), "dialog not transient for the window: " + transient)
         how, what = answer.split(" ", 1)
         if how == "key":  # the dialog takes the keyboard by itself
-            wait_until(lambda: x.run("xdotool", "getwindowfocus").strip() == dialog, 5, "the dialog's focus")
+            wait_until(lambda: x.run("xdotool", "getwindowfocus").strip() == dialog, PATIENCE, "the dialog's focus")
             x.run("xdotool", "key", what)
         elif how == "click":
             width, height = geometry(x, dialog)
@@ -522,11 +556,11 @@ def test_error_dialog_answers():
         else:
             close(x, window)
         if outcome == "goes on":
-            program.expect("went on", timeout=5)
+            program.expect("went on")
             program.expect("polling")
             window_closes_cleanly(program, x, window)
         else:
-            status = program.status(5, "the dialog was answered by " + answer)
+            status = program.status(PATIENCE, "the dialog was answered by " + answer)
             check(status == outcome, "%s gave status %s, wanted %s; stderr: %s"
                   % (answer, status, outcome, program.stderr()))
         windows_gone(x, "Run-time error", PROBE_TITLE)

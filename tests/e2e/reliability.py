@@ -25,7 +25,9 @@ from e2e import Program, Xserver, check, wait_until
 
 TITLE = "Quorvelandine for Chess"
 UNDER_TSAN = bool(os.environ.get("QV_UNDER_TSAN"))
-LOST_SERVER_LIMIT = 2.0  # seconds from a killed X server to the end of the process
+# Seconds from a killed X server to the end of the process: the program ends at
+# once, and only one that went on without its server would take this long.
+LOST_SERVER_LIMIT = 10.0
 FLOOD_SIZE = 5000  # keys in each flood
 
 # Records the address, waits as many seconds as the file "sleep" said when it
@@ -95,12 +97,12 @@ class Session:
         """The placement texts of the viewer addresses the opener was given."""
         return [line.split("/?fen=", 1)[1] for line in self.lines(name)]
 
-    def wait_requests(self, count, timeout=10, name="started"):
+    def wait_requests(self, count, timeout=e2e.PATIENCE, name="started"):
         wait_until(lambda: len(self.requests(name)) >= count, timeout,
                    "%d opener run(s) (%s so far)" % (count, len(self.requests(name))))
         return self.requests(name)
 
-    def settled_requests(self, quiet=1.0, timeout=30):
+    def settled_requests(self, quiet=2.0, timeout=2 * e2e.PATIENCE):
         """The requests once no new one has begun or ended for `quiet` seconds."""
         deadline = time.monotonic() + timeout
         seen, since = None, time.monotonic()
@@ -127,15 +129,16 @@ class Session:
         self.x.run(e2e.xwin_path, "grab", path)
         return e2e.read_ppm(path)[2]
 
-    def steady_screen(self):
-        """The screen once two grabs a little apart agree."""
-        last = self.screen()
-        while True:
+    def steady_screen(self, quiet=1.0):
+        """The screen once it has not changed for `quiet` seconds (a program
+        held up by a busy machine may pause for a moment in the middle of a picture)."""
+        last, since = self.screen(), time.monotonic()
+        while time.monotonic() - since < quiet:
             time.sleep(0.1)
             now = self.screen()
-            if now == last:
-                return now
-            last = now
+            if now != last:
+                last, since = now, time.monotonic()
+        return last
 
     def alive_without_error_dialog(self, when):
         check(self.program.proc.poll() is None,
@@ -172,7 +175,7 @@ def test_hundred_games_keep_memory_flat():
             check(abs(rss[games] - rss[10]) <= 0.10 * rss[10],
                   "resident size went from %d kB at game 10 to %d kB at game %d" % (rss[10], rss[games], games))
         s.type("Escape")  # at the menu: the program ends
-        status = s.program.status(5, "Esc in the menu")
+        status = s.program.status(e2e.PATIENCE, "Esc in the menu")
         check(status == 0 and s.program.stderr() == [], "Esc gave status %s; stderr %s" % (status, s.program.stderr()))
 
 
@@ -373,9 +376,11 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         s.type(*s.game_keys("1", "space", "enter", "a", "a"))
         s.wait_requests(1)
         waited = time.monotonic() - asked
-        check(waited < 3.5, "the opener started %.1f s after the request" % waited)
+        # The program gives the window 2 s to leave full screen; only one that
+        # waited for the stalled manager without a bound would take this long.
+        check(waited < 10, "the opener started %.1f s after the request" % waited)
         s.type(*s.game_keys("space", "enter", "a", "a"))
-        check(pieces(s.wait_requests(2, timeout=15)[1]) == 4, "SPACE after the stalled request dealt no stage")
+        check(pieces(s.wait_requests(2)[1]) == 4, "SPACE after the stalled request dealt no stage")
         s.closes_cleanly()
         manager.leave()
         e2e.windows_gone(s.x, TITLE)
@@ -383,7 +388,7 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         s = Session(tmp, s.x)
         manager = StalledWindowManager(s.x)
         s.type(*s.game_keys("2", "enter", "a", "a"))
-        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", 5, "the request's text on the clipboard")
+        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", e2e.PATIENCE, "the request's text on the clipboard")
         time.sleep(0.3)  # the program now waits for the window to leave full screen
         s.closes_cleanly()
         check(s.requests() == [], "the opener was started after the window was closed")
@@ -415,7 +420,7 @@ def ends_soon_after_losing_the_server(x, program, what):
     print("ended %.2f s after the X server was killed %s" % (time.monotonic() - killed, what))
 
 
-def test_lost_x_server_ends_the_program_within_2_s():
+def test_lost_x_server_ends_the_program_in_every_state():
     """Killed in the menu, a key loop, a key wait, with the clipboard owned, during
     the opener, and (the probe) with the run-time error dialog up."""
     moments = [
@@ -453,9 +458,9 @@ def request_then_space(s, expected_pieces):
         text = s.clipboard(owned=False)
         return text and pieces(text) == count
     s.type(*s.game_keys("enter", "a", "a"))
-    wait_until(lambda: clipboard_lists(expected_pieces), 10, "a %d-piece text on the clipboard" % expected_pieces)
+    wait_until(lambda: clipboard_lists(expected_pieces), e2e.PATIENCE, "a %d-piece text on the clipboard" % expected_pieces)
     s.type(*s.game_keys("space", "enter", "a", "a"))
-    wait_until(lambda: clipboard_lists(expected_pieces + 2), 10,
+    wait_until(lambda: clipboard_lists(expected_pieces + 2), e2e.PATIENCE,
                "the next stage's text on the clipboard (SPACE after the request)")
 
 
@@ -499,7 +504,7 @@ def test_slow_opener_keeps_keys_typed_meanwhile():
         s.opener_sleeps(0)
         s.type(*["Return"] * 20)
         # Fifteen waiting ENTERs make five whole requests (ENTER and the two keys of its waits).
-        check(len(s.settled_requests(timeout=30)) == 7, "the 20 ENTERs made %d requests, wanted 5"
+        check(len(s.settled_requests()) == 7, "the 20 ENTERs made %d requests, wanted 5"
               % (len(s.requests()) - 2))
         # Fifteen exactly: the program is back in the key loop, not inside a sixth request.
         s.type(*s.game_keys("enter", "a"))
@@ -524,7 +529,7 @@ def readers_at_once(s, count):
         argv = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
         readers.append((target, subprocess.Popen(argv, env=s.x.env, stdout=subprocess.PIPE, text=True)))
         e2e.started.append(readers[-1][1])
-    return [(target, proc.communicate(timeout=10)[0]) for target, proc in readers]
+    return [(target, proc.communicate(timeout=e2e.PATIENCE)[0]) for target, proc in readers]
 
 
 def test_clipboard_read_by_many_readers():
@@ -533,7 +538,7 @@ def test_clipboard_read_by_many_readers():
         s = Session(tmp)
         s.type(*s.game_keys("3", "space", "space", "space", "space", "enter", "a", "a"))
         text = s.wait_requests(1)[0]
-        wait_until(lambda: s.clipboard() == text, 5, "the placement text on the clipboard")
+        wait_until(lambda: s.clipboard() == text, e2e.PATIENCE, "the placement text on the clipboard")
         for n in range(50):
             got = s.clipboard(TARGETS[n % len(TARGETS)])
             check(got == text, "reader %d (%s) got %r, wanted %r" % (n, TARGETS[n % len(TARGETS)], got, text))

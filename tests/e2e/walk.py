@@ -68,7 +68,7 @@ class Walk:
             f.write(STAND_IN)
         os.chmod(opener, 0o755)
         self.viewer_host = subprocess.run([tool("expected_page"), "--viewer-host"], capture_output=True, text=True,
-                                          timeout=10, check=True).stdout.strip()
+                                          timeout=e2e.PATIENCE, check=True).stdout.strip()
         env = dict(self.x.env, PATH=self.bin + os.pathsep + os.environ["PATH"])
         self.program = e2e.Program([e2e.program_path], env)
         self.window = e2e.find_window(self.x, TITLE)
@@ -81,11 +81,11 @@ class Walk:
     def shows_page_after(self, *script):
         """Waits until the screen shows, full screen, the headless page after the keys of `script`."""
         path = os.path.join(self.tmp, "expected.ppm")
-        subprocess.run([tool("expected_page"), path, *script], timeout=10, check=True)
+        subprocess.run([tool("expected_page"), path, *script], timeout=e2e.PATIENCE, check=True)
         width, _, picture = e2e.read_ppm(path)
         e2e.shows_picture(self.x, self.tmp, e2e.scaled(picture, width, e2e.SCREEN[0] // width), e2e.SCREEN)
 
-    def screen_shows(self, profile, what, texts=(), stage=None, accept=None, timeout=5):
+    def screen_shows(self, profile, what, texts=(), stage=None, accept=None, timeout=e2e.PATIENCE):
         """Polls until screen_check finds the board screen as described and `accept` (which
         returns None or what is wrong) takes its findings; returns them."""
         shot = os.path.join(self.tmp, "shot.ppm")
@@ -97,7 +97,7 @@ class Walk:
         deadline = time.monotonic() + timeout
         while True:
             self.x.run(e2e.xwin_path, "grab", shot)
-            done = subprocess.run(argv, capture_output=True, text=True, timeout=10)
+            done = subprocess.run(argv, capture_output=True, text=True, timeout=e2e.PATIENCE)
             check(done.returncode in (0, 1), "screen_check failed: " + done.stderr.strip())
             if done.returncode == 0:
                 found = dict(line.split(" ", 1) for line in done.stdout.splitlines())
@@ -146,7 +146,7 @@ class Walk:
         self.screen_shows(profile, "the placement text " + placement, shown, accept=shows_position)
         self.keys(second_key)
         self.requests += 1
-        calls = e2e.wait_until(lambda: len(self.opener_calls()) >= self.requests and self.opener_calls(), 10,
+        calls = e2e.wait_until(lambda: len(self.opener_calls()) >= self.requests and self.opener_calls(), e2e.PATIENCE,
                                "the viewer to be opened")
         check(len(calls) == self.requests, "the opener ran %d times for %d requests" % (len(calls), self.requests))
         size, arguments = calls[-1]
@@ -164,7 +164,7 @@ class Walk:
     def ends_cleanly(self):
         """Esc in the menu: status 0 and nothing on stderr."""
         self.keys("Escape")
-        status = self.program.status(5, "Esc in the menu")
+        status = self.program.status(e2e.PATIENCE, "Esc in the menu")
         check(status == 0, "Esc in the menu gave status %s; stderr: %s" % (status, self.program.stderr()))
         check(self.program.stderr() == [], "the program wrote to stderr: %s" % self.program.stderr())
 

@@ -2,6 +2,7 @@
 // and dialog questions are recorded, and the program's end is thrown so a test
 // can unwind. Install it with ScriptedLayer, which also installs a fresh layer.
 #pragma once
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,8 @@ class ScriptedHost : public screen::Host {
   std::deque<bool> answers;  // run-time error dialog: true = Yes
   std::vector<std::string> clipboard, shell, titles;
   std::vector<Question> questions;
+  std::vector<std::chrono::milliseconds> waits;  // the limit of every empty poll
+  int ended_waits = 0;                           // key_wait_ended() calls
   int full_screen_requests = 0, window_waits = 0, empty_polls = 0;
   bool closed = false;
 
@@ -50,12 +53,14 @@ class ScriptedHost : public screen::Host {
   }
   [[noreturn]] void end_program(int status) override { throw ProgramEnded(status); }
   bool close_requested() override { return closed; }
-  void await_key(screen::KeyBuffer& keys) override {
+  void await_key(screen::KeyBuffer& keys, std::chrono::milliseconds limit) override {
     ++empty_polls;
+    waits.push_back(limit);
     if (batches.empty()) throw ScriptEnded();
     for (auto& k : batches.front()) keys.push(k);
     batches.pop_front();
   }
+  void key_wait_ended() override { ++ended_waits; }
 
   // Queues keys to arrive one per empty poll, as typed slowly.
   void type(std::initializer_list<std::string> keys) {

@@ -2,7 +2,9 @@
 // window close, the type-ahead buffer and the random generator.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -112,6 +114,92 @@ TEST(KeyBuffer, AnEmptyPollReturnsTheEmptyText) {
   s.host.batches = {{}};
   EXPECT_EQ(screen::poll_key(), "");
   EXPECT_EQ(s.host.empty_polls, 1);
+}
+
+// Empty polls typed in by the script: each returns "" and records its wait.
+std::vector<std::chrono::milliseconds> empty_polls(ScriptedLayer& s, int count) {
+  s.host.waits.clear();
+  for (int i = 0; i < count; ++i) {
+    s.host.batches.push_back({});
+    EXPECT_EQ(screen::poll_key(), "");
+  }
+  return s.host.waits;
+}
+
+TEST(KeyPoll, ARunOfEmptyPollsWaitsLongerEachTimeUpToACapOfAboutATenthOfASecond) {
+  using namespace std::chrono_literals;
+  ScriptedLayer s;
+  auto waits = empty_polls(s, 30);
+  ASSERT_EQ(waits.size(), 30u);
+  EXPECT_EQ(waits[0], 0ms) << "the first empty poll returns at once";
+  std::size_t grown = 1;
+  while (grown < waits.size() && waits[grown] > waits[grown - 1]) ++grown;
+  ASSERT_LT(grown, 20u) << "the waits reach their cap within 20 polls";
+  auto cap = waits[grown - 1];
+  EXPECT_GE(cap, 50ms);
+  EXPECT_LE(cap, 100ms);
+  for (std::size_t i = grown; i < waits.size(); ++i) EXPECT_EQ(waits[i], cap) << "poll " << i;
+  EXPECT_EQ(s.host.ended_waits, 0);
+}
+
+// After a key or a drawing the next empty poll returns at once; anything else
+// between two empty polls leaves the wait growing.
+TEST(KeyPoll, AKeyOrADrawingMakesTheNextEmptyPollReturnAtOnce) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* between;
+    std::function<void(ScriptedLayer&)> act;
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"a key waiting before the poll", [](ScriptedLayer& s) {
+         s.layer.keys().push("a");
+         EXPECT_EQ(screen::poll_key(), "a");
+       }, true},
+      {"a key typed during the poll's wait", [](ScriptedLayer& s) {
+         s.host.type({kSpace});
+         EXPECT_EQ(screen::poll_key(), kSpace);
+       }, true},
+      {"a pixel", [](ScriptedLayer&) { screen::plot(5, 5, 3); }, true},
+      {"a text", [](ScriptedLayer&) { screen::print("x"); }, true},
+      {"a clear screen", [](ScriptedLayer&) { screen::clear_screen(); }, true},
+      {"a random number", [](ScriptedLayer&) { screen::random_number(); }, false},
+      {"a title", [](ScriptedLayer&) { screen::set_title("t"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    ScriptedLayer s;
+    screen::set_mode(13);
+    auto before = empty_polls(s, 6).back();
+    ASSERT_GT(before, 0ms);
+    c.act(s);
+    auto after = empty_polls(s, 2);
+    if (c.at_once) {
+      EXPECT_EQ(after[0], 0ms);
+      EXPECT_GT(after[1], 0ms) << "the run of waits starts again";
+    } else {
+      EXPECT_GT(after[0], before);
+    }
+  }
+}
+
+// The host hears when a run of waits ends (the desktop host then has its
+// window look for drawing again): at a key or the next other service, once.
+TEST(KeyPoll, TheHostHearsOnceWhenTheProgramStopsWaiting) {
+  ScriptedLayer s;
+  screen::set_mode(13);
+  empty_polls(s, 1);  // returns at once: no wait to end
+  screen::plot(1, 1, 1);
+  EXPECT_EQ(s.host.ended_waits, 0);
+  empty_polls(s, 3);
+  EXPECT_EQ(s.host.ended_waits, 0);
+  screen::plot(1, 1, 2);
+  screen::plot(1, 1, 3);
+  EXPECT_EQ(s.host.ended_waits, 1);
+  empty_polls(s, 3);
+  s.host.type({"k"});
+  EXPECT_EQ(screen::poll_key(), "k");
+  EXPECT_EQ(s.host.ended_waits, 2);
 }
 
 TEST(RandomGenerator, ValuesAreMultiplesOfTwoToTheMinus24InZeroToOne) {

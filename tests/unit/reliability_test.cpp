@@ -173,7 +173,7 @@ class ThreadedHost : public testing_support::ScriptedHost {
   std::atomic<bool> closed_by_window{false};
   std::atomic<int> shell_commands{0};
   bool close_requested() override { return closed_by_window; }
-  void await_key(screen::KeyBuffer& keys) override { keys.wait(10ms); }
+  void await_key(screen::KeyBuffer& keys, std::chrono::milliseconds limit) override { keys.wait(limit); }
   void run_shell(const std::string&) override { ++shell_commands; }
   void set_clipboard(const std::string&) override {}
 };

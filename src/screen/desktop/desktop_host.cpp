@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWindowCheck = 100ms;
 
-// An empty key poll sleeps this long at most; a key or the close button wakes it at once.
-constexpr std::chrono::milliseconds kKeyWait{10};
 // How long a shell command waits for the window to leave or re-enter full screen.
 constexpr auto kFullScreenLimit = 2s;
 
@@ -109,9 +107,17 @@ void DesktopHost::end_program(int status) {
 
 bool DesktopHost::close_requested() { return closed_; }
 
-void DesktopHost::await_key(KeyBuffer& keys) {
+void DesktopHost::await_key(KeyBuffer& keys, std::chrono::milliseconds limit) {
   show_drawn_page();
-  keys.wait(kKeyWait);
+  if (limit == limit.zero()) return;
+  // Set after the page was announced: the window shows it, then sleeps until X or a wake.
+  waiting_for_key_ = true;
+  keys.wait(limit);
+}
+
+void DesktopHost::key_wait_ended() {
+  // The window may sleep without looking for a changed page: wake it so that it looks again.
+  if (waiting_for_key_.exchange(false)) wake_window();
 }
 
 void DesktopHost::wake_window() {

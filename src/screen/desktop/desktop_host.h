@@ -6,6 +6,7 @@
 // X server on connections of their own.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,8 @@ class DesktopHost : public Host {
   bool ask_continue(int code, const std::string& place, const std::string& message) override;
   [[noreturn]] void end_program(int status) override;
   bool close_requested() override;
-  void await_key(KeyBuffer& keys) override;
+  void await_key(KeyBuffer& keys, std::chrono::milliseconds limit) override;
+  void key_wait_ended() override;
 
   // Window side, called on the window thread.
   // The page the window shows; a key wait then wakes the window when it has changed.
@@ -51,6 +53,9 @@ class DesktopHost : public Host {
   // Readable while the window has something to do: the program asked for
   // something, or drew and now waits for a key.
   int wake_fd() const { return wake_fd_; }
+  // Whether the program thread waits for a key: it draws nothing until a key
+  // comes or it calls another service, and either wakes the window.
+  bool program_waits_for_key() const { return waiting_for_key_.load(); }
   // Clears wake_fd(); the window then looks for what there is to do.
   void take_wake();
   // The window exists; `x_window` is its X id (the dialog is transient for it).
@@ -86,6 +91,7 @@ class DesktopHost : public Host {
   bool settled_ = true;             // the window's size matches what was carried out
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
+  std::atomic<bool> waiting_for_key_{false};
   std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
   const int wake_fd_;
   std::atomic<const Layer*> layer_{nullptr};

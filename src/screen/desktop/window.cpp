@@ -19,7 +19,8 @@ namespace {
 
 // The window thread wakes for X events and when the host wakes it (a request,
 // or a page drawn before a key wait); besides that it looks for a changed page
-// this often, for drawing that no key wait follows.
+// this often, for drawing that no key wait follows. While the program thread
+// waits for a key it draws nothing, so the window then sleeps until woken.
 constexpr int kLookMs = 100;
 constexpr unsigned char kDeleteCharacter = 127;
 
@@ -167,7 +168,7 @@ void run_event_loop() {
     host->take_wake();
     // Work for freeglut, or events Xlib has read already, need no sleep first.
     if (look_for_work() || XPending(display)) continue;
-    poll(wakers, 2, kLookMs);
+    poll(wakers, 2, host->program_waits_for_key() ? -1 : kLookMs);
   }
 }
 
