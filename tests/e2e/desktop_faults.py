@@ -20,7 +20,7 @@ import time
 
 import e2e
 import reliability
-from e2e import PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check, wait_until
+from e2e import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check, wait_until
 
 TITLE = "Quorvelandine for Chess"
 FULL_SCREEN_LIMIT = 2.0  # the longest a shell command waits for full screen to go or come back
@@ -37,11 +37,11 @@ class WindowManager:
                                      stderr=subprocess.DEVNULL)
         e2e.started.append(self.proc)
         wait_until(lambda: "window id" in x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False),
-                   10, "openbox to start")
+                   PATIENCE, "openbox to start")
 
     def leave(self):
         self.proc.terminate()
-        self.proc.wait(10)
+        self.proc.wait(PATIENCE)
 
 
 def two_heads():
@@ -77,7 +77,7 @@ def run_command(program, tmp):
     probe took to start it and to go on after it ended, in seconds."""
     asked = time.monotonic()
     program.release()
-    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), 10, "the shell command to start")
+    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
     to_start = time.monotonic() - asked
     released = time.monotonic()
     open(os.path.join(tmp, "release"), "w").close()
@@ -234,8 +234,9 @@ def test_window_end_destroyed_by_another_client():
         program.expect("polling")
         window = e2e.find_window(x, PROBE_TITLE)
         x.run(e2e.xwin_path, "destroy", window)
-        status = program.status(5, "the window was destroyed")
+        status = program.status(PATIENCE, "the window was destroyed")
         check(status == 0, "a destroyed window gave status %s; stderr: %s" % (status, program.stderr()))
+        check(program.stderr() == [], "a destroyed window wrote to stderr: %s" % program.stderr())
         e2e.stop_all()
 
 
@@ -249,13 +250,13 @@ def test_window_end_close_during_a_running_command_hides_the_window():
                 WindowManager(x)
             program, window = shell_probe(x, tmp, "--full-screen")
             program.release()
-            wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), 10, "the shell command to start")
+            wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
             e2e.close(x, window)
-            wait_until(lambda: "IsViewable" not in x.run("xwininfo", "-id", window, check_status=False), 5,
+            wait_until(lambda: "IsViewable" not in x.run("xwininfo", "-id", window, check_status=False), PATIENCE,
                        "the closed window to go while the command runs")
             check(program.proc.poll() is None, "the program ended while its shell command still ran")
             open(os.path.join(tmp, "release"), "w").close()
-            status = program.status(5, "the shell command returned")
+            status = program.status(PATIENCE, "the shell command returned")
             check(status == 0, "close during a shell command gave status %s; stderr: %s"
                   % (status, program.stderr()))
             check("shell returned" not in program.seen, "the program went on after the window was closed")
@@ -281,20 +282,20 @@ def test_clipboard_recovers_when_the_server_had_no_room():
                                  stdout=subprocess.PIPE, text=True)
         e2e.started.append(crowd)
         check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
-        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, 10, "the opener to run")
-        wait_until(lambda: "could not take the clipboard" in s.program.stderr(), 5,
+        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
+        wait_until(lambda: "could not take the clipboard" in s.program.stderr(), PATIENCE,
                    "a line about the clipboard that could not be taken")
         crowd.stdin.write("\n")
         crowd.stdin.flush()
-        crowd.wait(10)
+        crowd.wait(PATIENCE)
         s.alive_without_error_dialog("after a request with the server full")
         notation_request(s, "space")
         placement = s.wait_requests(2)[1]
-        wait_until(lambda: s.clipboard(owned=False) == placement, 5, "the second request's text on the clipboard")
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the second request's text on the clipboard")
         ours = [line for line in s.program.stderr() if "clipboard" in line]  # Xlib adds the server's refusal
         check(len(ours) == 1, "stderr: %s" % s.program.stderr())
         e2e.close(x, s.window)
-        check(s.program.status(5, "the window was closed") == 0, "close after the recovery: status not 0")
+        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
 
 
 def test_clipboard_thread_that_cannot_be_made():
@@ -309,10 +310,10 @@ def test_clipboard_thread_that_cannot_be_made():
         # Room for small allocations, not for a thread's stack of 8 MB.
         resource.prlimit(pid, resource.RLIMIT_AS, ((size_kb + 4096) * 1024, resource.RLIM_INFINITY))
         notation_request(s, "1")
-        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, 10, "the opener to run")
+        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
         s.alive_without_error_dialog("after a request without room for a thread")
         for request in [1, 2]:  # each request tries, and says so once
-            wait_until(lambda: len(s.program.stderr()) >= request, 5, "a line about the clipboard")
+            wait_until(lambda: len(s.program.stderr()) >= request, PATIENCE, "a line about the clipboard")
             check(s.program.stderr() == ["could not take the clipboard"] * request, "stderr: %s" % s.program.stderr())
             if request == 1:
                 s.type("space")
@@ -322,9 +323,9 @@ def test_clipboard_thread_that_cannot_be_made():
         resource.prlimit(pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
         notation_request(s)
         placement = s.wait_requests(3)[2]
-        wait_until(lambda: s.clipboard(owned=False) == placement, 5, "the text on the clipboard")
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
         e2e.close(s.x, s.window)
-        check(s.program.status(5, "the window was closed") == 0, "close after the recovery: status not 0")
+        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
 
 
 def test_clipboard_requestors_that_go_away_are_no_error():
@@ -340,7 +341,7 @@ def test_clipboard_requestors_that_go_away_are_no_error():
     check(program.stderr() == [], "requestors that went away gave: %s" % program.stderr())
     x.run(e2e.xwin_path, "bad-request")
     x.run("xclip", "-o", "-selection", "clipboard")
-    wait_until(lambda: x_errors(program), 5, "the failed answer to be reported")
+    wait_until(lambda: x_errors(program), PATIENCE, "the failed answer to be reported")
     check(len(x_errors(program)) == 1 and "BadAtom" in x_errors(program)[0], "stderr: %s" % program.stderr())
 
 
@@ -385,14 +386,14 @@ def test_start_up_with_standard_descriptors_closed():
         s.tmp, s.x, s.window = tmp, x, window
         notation_request(s, "1")
         placement = s.wait_requests(1)[0]
-        wait_until(lambda: s.clipboard(owned=False) == placement, 5, "the text on the clipboard")
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
         x.run(e2e.xwin_path, "vanish", "UTF8_STRING")
         x.run(e2e.xwin_path, "bad-request")  # an error line for the closed stderr
         notation_request(s, "space")
         check(reliability.pieces(s.wait_requests(2)[1]) == 2, "the program froze after an X error")
         e2e.close(x, window)
         try:
-            status = program.wait(5)
+            status = program.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise e2e.Failure("the close button did nothing")
         check(status == 0, "close gave status %s" % status)

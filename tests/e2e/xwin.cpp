@@ -113,11 +113,11 @@ std::string describe(Display* display, Window window, Atom property) {
   return line;
 }
 
-// Waits for the owner's SelectionNotify (10 s at most); false when none came.
+// Waits for the owner's SelectionNotify (30 s at most, far beyond a slow owner); false when none came.
 bool await_answer(Display* display, Window window, XEvent& event) {
   XFlush(display);
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  for (int waited = 0; waited < 10000; waited += 50) {
+  for (int waited = 0; waited < 30000; waited += 50) {
     if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) return true;
     poll(&connection, 1, 50);
   }

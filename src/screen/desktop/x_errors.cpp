@@ -13,6 +13,7 @@ const char* program_name = "";
 // The connections that expect vanishing windows: the clipboard's and the window
 // watcher's. A handler runs on whichever thread reads the error, so these are atomics.
 std::atomic<Display*> quiet_displays[4];
+std::atomic<XID> own_window{0};
 
 // The X server went away: end at once instead of hanging or running exit()
 // while other threads are still at work.
@@ -23,6 +24,8 @@ int end_on_lost_connection(Display*) {
 }
 
 bool expected(Display* display, const XErrorEvent& error) {
+  if ((error.error_code == BadWindow || error.error_code == BadDrawable) && error.resourceid == own_window.load())
+    return true;
   if (error.error_code != BadWindow) return false;
   for (auto& quiet : quiet_displays)
     if (quiet.load() == display) return true;
@@ -52,6 +55,8 @@ void expect_vanishing_windows(Display* display) {
     if (quiet.compare_exchange_strong(none, display)) return;
   }
 }
+
+void expect_end_of_window(Window window) { own_window = window; }
 
 void forget_vanishing_windows(Display* display) {
   for (auto& quiet : quiet_displays) {

@@ -17,4 +17,9 @@ void expect_vanishing_windows(Display* display);
 // Forgets `display` again, before it is closed.
 void forget_vanishing_windows(Display* display);
 
+// The program's own window: it can only be invalid once another client has
+// destroyed it, and the drawing under way at that moment then fails in silence
+// (the program is about to end).
+void expect_end_of_window(Window window);
+
 }  // namespace screen::desktop
