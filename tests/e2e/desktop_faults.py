@@ -196,11 +196,11 @@ def test_full_screen_after_the_window_manager_exits():
 
 
 def test_full_screen_changes_wait_no_longer_than_they_take():
-    """Full screen on one head of two (Xephyr, openbox), and a window at the
-    screen's size that is not in full screen (openbox): a shell command waits
+    """Full screen on one head of two (Xephyr, openbox), and a window over the
+    whole screen that is not in full screen (openbox): a shell command waits
     for the window only while it changes, never the whole limit."""
     cases = [("one head of two", two_heads, ["--full-screen"], HEADS),
-             ("a window of the screen's size", Xserver, [], SCREEN)]
+             ("a window over the whole screen", Xserver, [], (SCREEN[0] + 120, SCREEN[1] + 200))]
     for name, server, options, size in cases:
         with tempfile.TemporaryDirectory() as tmp:
             x = server()
@@ -209,6 +209,7 @@ def test_full_screen_changes_wait_no_longer_than_they_take():
             if not options:
                 e2e.wait_for_size(x, window, PICTURE)
                 x.run("xdotool", "windowsize", window, *map(str, size))
+                x.run("xdotool", "windowmove", window, "-60", "-100")  # the frame's title bar off the screen too
             e2e.wait_for_size(x, window, size)
             to_start, to_go_on = run_command(program, tmp)
             check(to_start < FULL_SCREEN_LIMIT and to_go_on < FULL_SCREEN_LIMIT,
@@ -302,6 +303,9 @@ def test_clipboard_thread_that_cannot_be_made():
     """With no address space left for the clipboard's thread, a request goes on
     without the clipboard (one line on stderr) and the game goes on; with room
     again, the next request takes it."""
+    if reliability.UNDER_TSAN:  # the sanitizer maps memory of its own as it goes: the limit would stop it first
+        print("skipped under ThreadSanitizer")
+        return
     with tempfile.TemporaryDirectory() as tmp:
         s = reliability.Session(tmp)
         pid = s.program.proc.pid

@@ -64,6 +64,7 @@ void DesktopHost::request_full_screen() {
   {
     std::lock_guard lock(mutex_);
     full_screen_request_ = true;
+    ++full_screen_asked_;
   }
   wake_window();
 }
@@ -80,14 +81,19 @@ void DesktopHost::run_shell(const std::string& command) {
   if (was_full_screen) change_full_screen_and_wait(true);
 }
 
-// Asked even when the window already shows it: an Alt+Enter change still
-// under way must not undo it.
+// What the window was is read back by the window thread when it takes the
+// request, so a change the window manager made a moment ago counts. Asked
+// even when the window already shows it: an Alt+Enter change still under way
+// must not undo it.
 bool DesktopHost::change_full_screen_and_wait(bool on) {
   std::unique_lock lock(mutex_);
-  bool before = full_screen_;
   full_screen_request_ = on;
+  std::uint64_t ticket = ++full_screen_asked_;
   wake_window();
-  changed_.wait_for(lock, kFullScreenLimit, [&] { return closed_ || full_screen_ == on; });
+  auto limit = std::chrono::steady_clock::now() + kFullScreenLimit;
+  bool taken = changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_taken_ >= ticket; });
+  bool before = taken ? full_screen_at_taking_ : full_screen_;
+  changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_ == on; });
   return before;
 }
 
@@ -159,7 +165,17 @@ WindowRequests DesktopHost::take_requests() {
   WindowRequests requests;
   requests.title.swap(title_);
   requests.full_screen.swap(full_screen_request_);
+  requests.full_screen_ticket = full_screen_asked_;
   return requests;
+}
+
+void DesktopHost::full_screen_taken(std::uint64_t ticket, bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    full_screen_taken_ = ticket;
+    full_screen_at_taking_ = full_screen_ = on;
+  }
+  changed_.notify_all();
 }
 
 void DesktopHost::full_screen_shown(bool on) {

@@ -28,6 +28,7 @@ class Clipboard;
 struct WindowRequests {
   std::optional<std::string> title;
   std::optional<bool> full_screen;  // true: enter full screen, false: leave it
+  std::uint64_t full_screen_ticket = 0;  // which request that is, for full_screen_taken()
 };
 
 class DesktopHost : public Host {
@@ -64,6 +65,9 @@ class DesktopHost : public Host {
   WindowRequests take_requests();
   // Whether the window is in full screen, as read back from it after a change.
   void full_screen_shown(bool on);
+  // The window thread has taken full-screen request `ticket`, reading the
+  // window back just before: `on` is what it was then.
+  void full_screen_taken(std::uint64_t ticket, bool on);
   // The close button: the program ends at its next service call.
   void window_closed(KeyBuffer& keys);
   // While the run-time error dialog is up, the main window takes no keys.
@@ -85,7 +89,9 @@ class DesktopHost : public Host {
   unsigned long x_window_ = 0;
   std::optional<std::string> title_;
   std::optional<bool> full_screen_request_;  // for the window thread's next turn
-  bool full_screen_ = false;                 // what the window is, read back from it
+  std::uint64_t full_screen_asked_ = 0, full_screen_taken_ = 0;  // requests made and taken
+  bool full_screen_ = false;        // what the window is, read back from it
+  bool full_screen_at_taking_ = false;  // what it was when the last request was taken
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
   std::atomic<bool> waiting_for_key_{false};

@@ -145,7 +145,11 @@ void reshape(int width, int height) {
 bool look_for_work() {
   WindowRequests requests = host->take_requests();
   if (requests.title) glutSetWindowTitle(requests.title->c_str());
-  if (requests.full_screen) watch.want(*requests.full_screen);
+  if (requests.full_screen) {
+    watch.read_back();
+    host->full_screen_taken(requests.full_screen_ticket, watch.full_screen());
+    watch.want(*requests.full_screen);
+  }
   std::uint64_t version = layer->version();
   bool redraw = version != shown_version && version != asked_version;
   if (redraw) {

@@ -32,7 +32,9 @@ class WindowWatch {
   // Whether events were read in already (by a round trip) that take_events() has still to see.
   bool events_waiting() const;
 
-  // Whether the window is in full screen now.
+  // Reads the window back now, whatever events are still on their way.
+  void read_back();
+  // Whether the window is in full screen, as last read back.
   bool full_screen() const { return shown_; }
   // Whether another client has destroyed the window.
   bool destroyed() const { return destroyed_; }
@@ -60,7 +62,6 @@ class WindowWatch {
   // Whether the window covers one whole head (monitor) of the screen; `head` gets that head,
   // or the one under the window's centre.
   bool covers_a_head(const Rect& window, Rect& head);
-  void read_back();
   void send(bool on);
   void send_next();
 
