@@ -137,12 +137,13 @@ def test_full_screen_held_alt_enter_switches_once():
 
 
 def test_full_screen_quick_presses_end_as_their_count_says():
-    """Alt+Enter typed 5 ms apart: an odd count switches, an even one does not."""
+    """Alt+Enter typed 1 to 12 ms apart: an odd count switches, an even one does not."""
     x = Xserver()
     program, window = full_screen_probe(x)
     full = True
-    for presses in [3, 2, 1, 4, 5, 7, 2, 3]:
-        alt_enter(x, window, presses, delay=5)
+    for presses, delay in [(3, 1), (2, 3), (1, 5), (4, 5), (5, 8), (7, 3), (2, 5), (3, 12), (1, 1), (2, 8),
+                           (3, 5), (6, 3), (5, 5), (1, 12)]:
+        alt_enter(x, window, presses, delay)
         full ^= presses % 2 == 1
         keys_still_come(program, x, window)
         e2e.wait_for_size(x, window, SCREEN if full else PICTURE)
