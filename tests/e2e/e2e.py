@@ -268,7 +268,9 @@ def full_screen_probe_with_picture(x, tmp):
     """A full-screen probe in its key loop, and the page picture it wrote out."""
     picture_file = os.path.join(tmp, "page.ppm")
     program = probe(x, "--full-screen", "--picture", picture_file)
-    program.expect("tag [LINUX][%s]" % ("64BIT" if sys.maxsize > 2**32 else "32BIT"))
+    with open(probe_path, "rb") as f:  # the word size as the probe's ELF class byte states it
+        elf_class = f.read(5)[4]
+    program.expect({1: "tag [LINUX][32BIT]", 2: "tag [LINUX][64BIT]"}[elf_class])
     program.expect("polling")
     window = find_window(x, PROBE_TITLE)
     wait_for_size(x, window, SCREEN)

@@ -473,9 +473,11 @@ def test_no_opener_on_path():
         e2e.close(s.x, s.window)
         status = s.program.status(5, "the window was closed")
         check(status == 0, "close gave status %s" % status)
-        # The shell says the command is missing, and nothing else is said.
-        check(all("xdg-open" in line and "not found" in line for line in s.program.stderr()),
-              "stderr: %s" % s.program.stderr())
+        # The shell says once per request that the command is missing, and nothing else is said.
+        wait_until(lambda: len(s.program.stderr()) >= 2, 10, "two lines on stderr")
+        lines = s.program.stderr()
+        check(len(lines) == 2 and all("xdg-open" in line and "not found" in line for line in lines),
+              "stderr: %s" % lines)
 
 
 def test_failing_opener():

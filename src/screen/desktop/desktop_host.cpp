@@ -65,7 +65,7 @@ void DesktopHost::request_full_screen() {
 
 void DesktopHost::set_clipboard(const std::string& text) {
   if (!clipboard_) clipboard_ = std::make_unique<Clipboard>();
-  if (!clipboard_->set(text)) std::fprintf(stderr, "could not take the clipboard\n");
+  if (!clipboard_->set(text)) std::fprintf(stderr, "%s: could not take the clipboard\n", program_invocation_short_name);
 }
 
 void DesktopHost::run_shell(const std::string& command) {
