@@ -474,7 +474,7 @@ def test_no_opener_on_path():
         request_then_space(s, 2)
         s.alive_without_error_dialog("after two requests")
         e2e.close(s.x, s.window)
-        status = s.program.status(5, "the window was closed")
+        status = s.program.status(e2e.PATIENCE, "the window was closed")
         check(status == 0, "close gave status %s" % status)
         # The shell says once per request that the command is missing, and nothing else is said.
         wait_until(lambda: len(s.program.stderr()) >= 2, 10, "two lines on stderr")
