@@ -3,24 +3,29 @@
 showing a 320 x 200 texture), under Xvfb 1280 x 800 x 24 without a window
 manager.
 
-    measure.py PROGRAM FLOOR PROBE WATCH
+    measure.py PROGRAM FLOOR PROBE WATCH TICKER
 
 PROGRAM is the real binary, FLOOR the bare window of floor.cpp, PROBE the
 stand-in program of the end-to-end tests, WATCH the screen watcher of
-screen_watch.cpp. Figures:
+screen_watch.cpp, TICKER the bare 10-a-second sleeper of ticker.cpp. Figures:
 
 1. start-up: from process start to its first frame on the X screen (the
    menu's known pixels, the floor's known blocks), median of several starts;
 2. a typed SPACE to the stage on screen (the dice row read back until it
    settles), over several games started with Esc and an adapter digit; the
    floor's SPACE inverts the same rows and redraws;
-3. CPU share while waiting in the menu, in a key loop and in a notation key
-   wait, and resident memory, against the floor waiting for a key;
+3. CPU share and wake-ups a second while waiting in the menu, in a key loop
+   and in a notation key wait, each on the quiet machine and again while a
+   load started here keeps every core busy, against the floor waiting for a
+   key (and TICKER, for what ten wake-ups a second cost on this machine);
+   resident memory;
 4. a key from the type-ahead buffer to the poll (PROBE --latency).
 
 It reports; a missed target is printed, not turned into a failure.
 """
+import contextlib
 import datetime
+import glob
 import math
 import os
 import re
@@ -38,12 +43,14 @@ FLOOR_TITLE = "floor"
 STARTS = 7          # counted start-ups of each, after one that warms the caches
 SPACES = 30         # measured SPACEs; four per game
 SETTLE_S = 2        # before a CPU measurement
-CPU_MEASURE_S = 10
+WAIT_MEASURE_S = 30
 LATENCY_KEYS = 500
 
 TARGET_START_RATIO = 1.2
 TARGET_SPACE_MS = 17.0  # one 60 Hz frame
-TARGET_CPU_PERCENT = 1.0
+TARGET_CPU_QUIET = 0.05   # % of a core
+TARGET_CPU_LOADED = 0.3
+TARGET_WAKES = 12         # a second
 TARGET_RSS_RATIO = 1.2
 TARGET_LATENCY_MS = 2.0
 
@@ -64,12 +71,46 @@ def resident_mb(pid):
     return kb / 1024
 
 
-def cpu_percent(pid):
-    """Share of one core that `pid` uses over the next CPU_MEASURE_S seconds."""
-    time.sleep(SETTLE_S)
-    before = e2e.cpu_seconds(pid)
-    time.sleep(CPU_MEASURE_S)
-    return 100 * (e2e.cpu_seconds(pid) - before) / CPU_MEASURE_S
+def thread_totals(pid):
+    """Summed over the threads of `pid`: nanoseconds on a CPU (schedstat counts
+    them exactly, where the clock-tick times of /proc/<pid>/stat are samples)
+    and voluntary context switches (each one a sleep, so a wake-up after it)."""
+    nanoseconds = switches = 0
+    for task in glob.glob("/proc/%d/task/*" % pid):
+        try:
+            with open(task + "/schedstat") as f:
+                nanoseconds += int(f.read().split()[0])
+            with open(task + "/status") as f:
+                switches += int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return nanoseconds, switches
+
+
+@contextlib.contextmanager
+def every_core_busy():
+    """One shell loop per core, stopped at the end."""
+    loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(os.cpu_count())]
+    try:
+        yield
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+
+
+def waiting(pid):
+    """% of a core and wake-ups a second of `pid` over WAIT_MEASURE_S s, on the
+    quiet machine ("quiet") and with every core busy ("busy")."""
+    figures = {}
+    for state, load in [("quiet", contextlib.nullcontext()), ("busy", every_core_busy())]:
+        with load:
+            time.sleep(SETTLE_S)
+            before, started = thread_totals(pid), time.monotonic()
+            time.sleep(WAIT_MEASURE_S)
+            after, elapsed = thread_totals(pid), time.monotonic() - started
+        figures[state] = (100 * (after[0] - before[0]) / 1e9 / elapsed, (after[1] - before[1]) / elapsed)
+    return figures
 
 
 def percentile(values, share):
@@ -123,11 +164,11 @@ def program_session(watch, program):
     x = e2e.Xserver()
     try:
         proc, window = start_full_screen(x, program, PROGRAM_TITLE)
-        figures = {"cpu menu": cpu_percent(proc.pid)}
+        figures = {"wait menu": waiting(proc.pid)}
         figures["spaces"], figures["unchanged"] = type_keys(x, watch, window, game_keys())
-        figures["cpu key loop"] = cpu_percent(proc.pid)
+        figures["wait key loop"] = waiting(proc.pid)
         type_keys(x, watch, window, ["Return"])
-        figures["cpu notation"] = cpu_percent(proc.pid)
+        figures["wait notation"] = waiting(proc.pid)
         figures["rss"] = resident_mb(proc.pid)
         return figures
     finally:
@@ -138,12 +179,21 @@ def floor_session(watch, floor):
     x = e2e.Xserver()
     try:
         proc, window = start_full_screen(x, floor, FLOOR_TITLE)
-        figures = {"cpu": cpu_percent(proc.pid)}
+        figures = {"wait": waiting(proc.pid)}
         figures["spaces"], figures["unchanged"] = type_keys(x, watch, window, ["+space"] * SPACES)
         figures["rss"] = resident_mb(proc.pid)
         return figures
     finally:
         e2e.stop_all()
+
+
+def ticker_session(ticker):
+    proc = subprocess.Popen([ticker])
+    try:
+        return waiting(proc.pid)
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def key_latency(probe):
@@ -165,7 +215,7 @@ def machine():
     return "%d cores%s" % (os.cpu_count(), " (%s)" % model.group(1).strip() if model else "")
 
 
-def print_report(starts, program, floor, keys):
+def print_report(starts, program, floor, ticker, keys):
     rows = []
 
     def row(figure, mine, theirs, ratio, target, met=None):
@@ -182,10 +232,19 @@ def print_report(starts, program, floor, keys):
     row("  the same, 90th percentile / max, ms",
         "%.1f / %.1f" % (percentile(program["spaces"], 0.9), max(program["spaces"])),
         "%.1f / %.1f" % (percentile(floor["spaces"], 0.9), max(floor["spaces"])), "", "")
-    for state, name in [("cpu menu", "in the menu"), ("cpu key loop", "in a key loop"),
-                        ("cpu notation", "in a notation key wait")]:
-        row("CPU waiting %s, %% of a core (%d s)" % (name, CPU_MEASURE_S), "%.2f" % program[state],
-            "%.2f" % floor["cpu"], "", "<= %g %%" % TARGET_CPU_PERCENT, program[state] <= TARGET_CPU_PERCENT)
+    quiet_floor, busy_floor = floor["wait"]["quiet"], floor["wait"]["busy"]
+    for state, name in [("wait menu", "in the menu"), ("wait key loop", "in a key loop"),
+                        ("wait notation", "in a notation key wait")]:
+        quiet, busy = program[state]["quiet"], program[state]["busy"]
+        row("CPU waiting %s, %% of a core (%d s)" % (name, WAIT_MEASURE_S), "%.3f" % quiet[0],
+            "%.3f" % quiet_floor[0], "", "<= %g %%" % TARGET_CPU_QUIET, quiet[0] <= TARGET_CPU_QUIET)
+        row("  the same, every core busy", "%.3f" % busy[0], "%.3f" % busy_floor[0], "",
+            "<= %g %%" % TARGET_CPU_LOADED, busy[0] <= TARGET_CPU_LOADED)
+        row("  wake-ups a second, quiet / every core busy", "%.1f / %.1f" % (quiet[1], busy[1]),
+            "%.1f / %.1f" % (quiet_floor[1], busy_floor[1]), "", "<= %g" % TARGET_WAKES,
+            max(quiet[1], busy[1]) <= TARGET_WAKES)
+    row("a bare thread sleeping 100 ms at a time: % of a core, quiet / busy",
+        "%.3f / %.3f" % (ticker["quiet"][0], ticker["busy"][0]), "", "", "(reference)")
     rss_ratio = program["rss"] / floor["rss"]
     row("resident memory, MB", "%.1f" % program["rss"], "%.1f" % floor["rss"], "%.2f" % rss_ratio,
         "<= %g x floor" % TARGET_RSS_RATIO, rss_ratio <= TARGET_RSS_RATIO)
@@ -207,21 +266,24 @@ def print_report(starts, program, floor, keys):
     print("start-up: process start to the menu's (the floor's) known pixels on the screen, in turn on one X server")
     print("SPACE:    XTest key to the dice row's final picture on the screen; four a game, Esc and adapters 1..7")
     print("          between games; the floor's SPACE inverts its top 16 rows and redraws")
-    print("CPU:      user + system time from /proc/<pid>/stat over %d s, %d s after the state was reached;"
-          % (CPU_MEASURE_S, SETTLE_S))
-    print("          the floor waits for a key. Memory: VmRSS at the end (program: in the notation key wait)")
+    print("CPU:      run time of all threads from /proc/<pid>/task/*/schedstat over %d s, %d s after the state"
+          % (WAIT_MEASURE_S, SETTLE_S))
+    print("          was reached (and after the load started: one shell loop per core); the floor waits for a key")
+    print("wake-ups: voluntary context switches of all threads (/proc/<pid>/task/*/status) over the same time")
+    print("Memory:   VmRSS at the end (program: in the notation key wait)")
     unchanged = program["unchanged"] + floor["unchanged"]
     if unchanged:
         print("(%d SPACEs left the dice row as it was and are not counted)" % unchanged)
 
 
 def main():
-    program, floor, probe, watch = sys.argv[1:5]
+    program, floor, probe, watch, ticker = sys.argv[1:6]
     starts = start_ups(watch, program, floor)
     program_figures = program_session(watch, program)
     floor_figures = floor_session(watch, floor)
+    ticker_figures = ticker_session(ticker)
     keys = key_latency(probe)
-    print_report(starts, program_figures, floor_figures, keys)
+    print_report(starts, program_figures, floor_figures, ticker_figures, keys)
     return 0
 
 

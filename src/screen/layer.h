@@ -59,9 +59,13 @@ class Layer {
   std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
 
   double next_random() { return random_source_ ? random_source_() : random_.next(); }
-  void reseed(double seed) { random_.reseed(seed); }
-  // Replaces the generator by `source` (tests that script the dice).
-  void use_random_source(std::function<double()> source) { random_source_ = std::move(source); }
+  void reseed(double seed) { random_reseed_ ? random_reseed_(seed) : random_.reseed(seed); }
+  // Replaces the generator by `source` (tests that script the dice); `reseed`,
+  // when given, takes the reseeds that the replaced generator would have taken.
+  void use_random_source(std::function<double()> source, std::function<void(double)> reseed = {}) {
+    random_source_ = std::move(source);
+    random_reseed_ = std::move(reseed);
+  }
 
  private:
   Host& host_;
@@ -72,6 +76,7 @@ class Layer {
   KeyPace key_pace_;
   Random random_;
   std::function<double()> random_source_;
+  std::function<void(double)> random_reseed_;
 };
 
 // Installs the layer the services below work on (nullptr uninstalls).

@@ -25,6 +25,7 @@ from e2e import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check,
 TITLE = "Quorvelandine for Chess"
 FULL_SCREEN_LIMIT = 2.0  # the longest a shell command waits for full screen to go or come back
 HEADS = (960, 600)  # each of the two heads of the nested screen
+CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
 
 
 # --- helpers --------------------------------------------------------------------
@@ -285,7 +286,7 @@ def test_clipboard_recovers_when_the_server_had_no_room():
         e2e.started.append(crowd)
         check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
         wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
-        wait_until(lambda: "could not take the clipboard" in s.program.stderr(), PATIENCE,
+        wait_until(lambda: CLIPBOARD_LINE in s.program.stderr(), PATIENCE,
                    "a line about the clipboard that could not be taken")
         crowd.stdin.write("\n")
         crowd.stdin.flush()
@@ -294,7 +295,7 @@ def test_clipboard_recovers_when_the_server_had_no_room():
         notation_request(s, "space")
         placement = s.wait_requests(2)[1]
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the second request's text on the clipboard")
-        ours = [line for line in s.program.stderr() if "clipboard" in line]  # Xlib adds the server's refusal
+        ours = [line for line in s.program.stderr() if line == CLIPBOARD_LINE]  # Xlib adds the server's refusal
         check(len(ours) == 1, "stderr: %s" % s.program.stderr())
         e2e.close(x, s.window)
         check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
@@ -319,7 +320,7 @@ def test_clipboard_thread_that_cannot_be_made():
         s.alive_without_error_dialog("after a request without room for a thread")
         for request in [1, 2]:  # each request tries, and says so once
             wait_until(lambda: len(s.program.stderr()) >= request, PATIENCE, "a line about the clipboard")
-            check(s.program.stderr() == ["could not take the clipboard"] * request, "stderr: %s" % s.program.stderr())
+            check(s.program.stderr() == [CLIPBOARD_LINE] * request, "stderr: %s" % s.program.stderr())
             if request == 1:
                 s.type("space")
                 notation_request(s)

@@ -271,7 +271,9 @@ def full_screen_probe_with_picture(x, tmp):
     """A full-screen probe in its key loop, and the page picture it wrote out."""
     picture_file = os.path.join(tmp, "page.ppm")
     program = probe(x, "--full-screen", "--picture", picture_file)
-    program.expect("tag [LINUX][%s]" % ("64BIT" if sys.maxsize > 2**32 else "32BIT"))
+    with open(probe_path, "rb") as f:  # the word size as the probe's ELF class byte states it
+        elf_class = f.read(5)[4]
+    program.expect({1: "tag [LINUX][32BIT]", 2: "tag [LINUX][64BIT]"}[elf_class])
     program.expect("polling")
     window = find_window(x, PROBE_TITLE)
     wait_for_size(x, window, SCREEN)
@@ -502,24 +504,35 @@ IDLE_SECONDS = 4
 WAKING_THREADS = 2 if os.environ.get("QV_UNDER_TSAN") else 1
 
 
-def test_waiting_key_loop_neither_spins_nor_wakes_often():
-    """A key loop waits on an unchanged page: no thread may spin or redraw, one alone wakes, and rarely."""
-    x = Xserver()
-    program = probe(x, "--full-screen")
-    program.expect("polling")
-    time.sleep(1)
-    pid, tick_rate = program.proc.pid, os.sysconf("SC_CLK_TCK")
+def idle_figures(pid, tick_rate):
+    """Over IDLE_SECONDS: the process's CPU in clock ticks, its wake-ups, the
+    wake-up counts of the threads that woke more than once a second, and the
+    clock ticks the time took."""
     before = thread_counts(pid)
     started = time.monotonic()
     time.sleep(IDLE_SECONDS)
     elapsed = time.monotonic() - started
     after = thread_counts(pid)
-    spent = {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
-    used, woke = sum(u for u, _ in spent.values()), sum(w for _, w in spent.values())
-    check(SPIN_SHARE * used <= int(elapsed * tick_rate),
-          "waiting for %.1f s took %d clock ticks of CPU (of %d per second)" % (elapsed, used, tick_rate))
-    check(woke <= WAKE_LIMIT * elapsed, "waiting for %.1f s woke the program %d times" % (elapsed, woke))
-    waking = sorted(w for _, w in spent.values() if w > IDLE_SECONDS)
+    spent = [(after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before]
+    waking = sorted(w for _, w in spent if w > elapsed)
+    return sum(u for u, _ in spent), sum(w for _, w in spent), waking, int(elapsed * tick_rate)
+
+
+def test_waiting_key_loop_neither_spins_nor_wakes_often():
+    """A key loop waits on an unchanged page: no thread may spin or redraw, one alone wakes, and rarely.
+    The window may still be settling at first on a busy machine, so it is watched in turn
+    over several stretches, and one of them must keep every limit; a fault breaks them all."""
+    x = Xserver()
+    program = probe(x, "--full-screen")
+    program.expect("polling")
+    wait_for_size(x, find_window(x, PROBE_TITLE), SCREEN)
+    pid, tick_rate = program.proc.pid, os.sysconf("SC_CLK_TCK")
+    for _ in range(PATIENCE // IDLE_SECONDS):
+        used, woke, waking, ticks = idle_figures(pid, tick_rate)
+        if SPIN_SHARE * used <= ticks and woke * tick_rate <= WAKE_LIMIT * ticks and len(waking) <= WAKING_THREADS:
+            break
+    check(SPIN_SHARE * used <= ticks, "waiting %d clock ticks took %d clock ticks of CPU" % (ticks, used))
+    check(woke * tick_rate <= WAKE_LIMIT * ticks, "waiting %d clock ticks woke the program %d times" % (ticks, woke))
     check(len(waking) <= WAKING_THREADS, "%d threads woke more than once a second: %s" % (len(waking), waking))
     window_closes_cleanly(program, x, find_window(x, PROBE_TITLE))
 

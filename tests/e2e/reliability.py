@@ -102,8 +102,11 @@ class Session:
                    "%d opener run(s) (%s so far)" % (count, len(self.requests(name))))
         return self.requests(name)
 
-    def settled_requests(self, quiet=2.0, timeout=2 * e2e.PATIENCE):
-        """The requests once no new one has begun or ended for `quiet` seconds."""
+    def settled_requests(self, quiet=8.0, timeout=2 * e2e.PATIENCE):
+        """The requests once no new one has begun or ended for `quiet` seconds:
+        longer than the gap between two requests can be, which holds the
+        program's bounded waits (2 s each) for the window to leave and to
+        re-enter full screen."""
         deadline = time.monotonic() + timeout
         seen, since = None, time.monotonic()
         while True:
@@ -471,11 +474,13 @@ def test_no_opener_on_path():
         request_then_space(s, 2)
         s.alive_without_error_dialog("after two requests")
         e2e.close(s.x, s.window)
-        status = s.program.status(5, "the window was closed")
+        status = s.program.status(e2e.PATIENCE, "the window was closed")
         check(status == 0, "close gave status %s" % status)
-        # The shell says the command is missing, and nothing else is said.
-        check(all("xdg-open" in line and "not found" in line for line in s.program.stderr()),
-              "stderr: %s" % s.program.stderr())
+        # The shell says once per request that the command is missing, and nothing else is said.
+        wait_until(lambda: len(s.program.stderr()) >= 2, 10, "two lines on stderr")
+        lines = s.program.stderr()
+        check(len(lines) == 2 and all("xdg-open" in line and "not found" in line for line in lines),
+              "stderr: %s" % lines)
 
 
 def test_failing_opener():
@@ -504,6 +509,7 @@ def test_slow_opener_keeps_keys_typed_meanwhile():
         s.opener_sleeps(0)
         s.type(*["Return"] * 20)
         # Fifteen waiting ENTERs make five whole requests (ENTER and the two keys of its waits).
+        s.wait_requests(7, name="ended")
         check(len(s.settled_requests()) == 7, "the 20 ENTERs made %d requests, wanted 5"
               % (len(s.requests()) - 2))
         # Fifteen exactly: the program is back in the key loop, not inside a sixth request.

@@ -32,16 +32,18 @@ class ScriptedHost : public screen::Host {
   // Each batch is typed at once into the buffer when a poll finds it empty.
   std::deque<std::vector<std::string>> batches;
   std::deque<bool> answers;  // run-time error dialog: true = Yes
-  std::vector<std::string> clipboard, shell, titles;
+  std::vector<std::string> clipboard, shell;
+  // The window calls in the order made: "wait for window", "title <t>", "full screen".
+  std::vector<std::string> window_calls;
   std::vector<Question> questions;
   std::vector<std::chrono::milliseconds> waits;  // the limit of every empty poll
   int ended_waits = 0;                           // key_wait_ended() calls
-  int full_screen_requests = 0, window_waits = 0, empty_polls = 0;
+  int empty_polls = 0;
   bool closed = false;
 
-  void wait_for_window() override { ++window_waits; }
-  void set_title(const std::string& t) override { titles.push_back(t); }
-  void request_full_screen() override { ++full_screen_requests; }
+  void wait_for_window() override { window_calls.push_back("wait for window"); }
+  void set_title(const std::string& t) override { window_calls.push_back("title " + t); }
+  void request_full_screen() override { window_calls.push_back("full screen"); }
   void set_clipboard(const std::string& t) override { clipboard.push_back(t); }
   void run_shell(const std::string& c) override { shell.push_back(c); }
   bool ask_continue(int code, const std::string& place, const std::string& message) override {

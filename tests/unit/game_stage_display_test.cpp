@@ -2,6 +2,8 @@
 // two new pieces on their squares, all from the same dice.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/board_screen.h"
 #include "game/stage_display.h"
 #include "game_support.h"
@@ -34,15 +36,30 @@ void deal_display(const Shown& look, const Dice6& d) {
   game::show_stage();
 }
 
-void expect_piece_on(const ScriptedLayer& s, const Shown& look, int file, int rank, int type, int colour) {
-  int square_colour = (file + rank) % 2 ? look.light : look.dark;
-  expect_area(s, 17 * file + 83, 158 - 17 * rank, 14, 14, covered(silhouette_of(type)), colour, square_colour,
-              "piece on " + std::string(1, char('a' + file - 1)) + std::to_string(rank));
+// The two new pieces on their squares, White's drawn first: where both stand on
+// one square (only after the retry cap), Black's silhouette shows over White's.
+void expect_pieces(const ScriptedLayer& s, const Shown& look, const Dice6& d) {
+  std::map<std::pair<int, int>, int> want;  // page pixel to colour, on the pieces' squares
+  for (auto [file, rank] : {std::pair(d.wf, d.wr), std::pair(d.bf, d.br)})
+    for (int dy = 0; dy < 14; ++dy)
+      for (int dx = 0; dx < 14; ++dx)
+        want[{17 * file + 83 + dx, 158 - 17 * rank + dy}] = (file + rank) % 2 ? look.light : look.dark;
+  for (auto [dx, dy] : covered(silhouette_of(d.wt))) want[{17 * d.wf + 83 + dx, 158 - 17 * d.wr + dy}] = look.white;
+  for (auto [dx, dy] : covered(silhouette_of(d.bt))) want[{17 * d.bf + 83 + dx, 158 - 17 * d.br + dy}] = look.black;
+  int wrong = 0;
+  for (auto [at, colour] : want)
+    if (s.pixel(at.first, at.second) != colour && ++wrong <= 3)
+      ADD_FAILURE() << "piece pixel (" << at.first << ", " << at.second << ") is " << s.pixel(at.first, at.second)
+                    << ", expected " << colour;
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(StageDisplay, DiceFacesPanelsAndPiecesAgree) {
   const Shown looks[] = {{2, 10, 15, 0, 10, 6, 3}, {1, 2, 3, 0, 3, 2, 1}};
-  const Dice6 deals[] = {{5, 1, 5, 8, 8, 4}, {1, 7, 6, 3, 2, 2}, {8, 1, 1, 1, 8, 1}, {1, 1, 3, 8, 8, 5}};
+  // The last two share a square, as only the retry cap leaves them: a rook under
+  // a bishop, two kings.
+  const Dice6 deals[] = {{5, 1, 5, 8, 8, 4}, {1, 7, 6, 3, 2, 2}, {8, 1, 1, 1, 8, 1},
+                         {1, 1, 3, 8, 8, 5}, {4, 5, 5, 4, 5, 3}, {2, 2, 1, 2, 2, 1}};
   for (const Shown& look : looks)
     for (const Dice6& d : deals) {
       SCOPED_TRACE("profile " + std::to_string(look.vid) + ", dice " + std::to_string(d.wf) + std::to_string(d.wr) +
@@ -58,8 +75,7 @@ TEST(StageDisplay, DiceFacesPanelsAndPiecesAgree) {
       EXPECT_TRUE(cell_shows(s, 11, 3, '0' + d.wr, look.text));
       EXPECT_TRUE(cell_shows(s, 8, 38, 'A' + d.bf - 1, look.text));
       EXPECT_TRUE(cell_shows(s, 11, 38, '0' + d.br, look.text));
-      expect_piece_on(s, look, d.wf, d.wr, d.wt, look.white);
-      expect_piece_on(s, look, d.bf, d.br, d.bt, look.black);
+      expect_pieces(s, look, d);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -243,7 +245,14 @@ TEST(RandomGenerator, TheTickClockCountsSecondsSinceMidnight) {
 }
 
 TEST(Services, PlatformTagNamesTheSystemAndWordSize) {
-  EXPECT_EQ(screen::platform_tag(), sizeof(void*) == 8 ? "[LINUX][64BIT]" : "[LINUX][32BIT]");
+  // The word size as this test program's own ELF header states it (its class byte).
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  char header[5] = {};
+  ASSERT_TRUE(self.read(header, sizeof header));
+  ASSERT_EQ(std::string(header, 4), "\x7f" "ELF");
+  const std::map<int, std::string> tags = {{1, "[LINUX][32BIT]"}, {2, "[LINUX][64BIT]"}};
+  ASSERT_TRUE(tags.count(header[4])) << "ELF class " << int(header[4]);
+  EXPECT_EQ(screen::platform_tag(), tags.at(header[4]));
 }
 
 TEST(Services, DrawingMarksThePageChanged) {

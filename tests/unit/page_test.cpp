@@ -163,7 +163,18 @@ TEST(PageText, EndingInTheLastColumnLeavesAPendingNewline) {
   print(p, {"SPACE - next", " ENTER - notation", " ESC - exit"});  // exactly 40 characters
   EXPECT_EQ(p.cursor_row(), 24);  // the line end moves one row only
   EXPECT_EQ(p.cursor_col(), 1);
-  EXPECT_GT(count_pixels(p, 3), 0);
+  // Each of the 40 characters stands whole in its cell of row 23 (pixel rows
+  // 176 to 183), and nothing is painted anywhere else.
+  const std::string line = "SPACE - next ENTER - notation ESC - exit";
+  int set_pixels = 0;
+  for (int col = 1; col <= 40; ++col)
+    for (int dy = 0; dy < 8; ++dy)
+      for (int dx = 0; dx < 8; ++dx) {
+        bool set = screen::kFont8x8[static_cast<unsigned char>(line[col - 1])][dy] & (0x80 >> dx);
+        set_pixels += set;
+        ASSERT_EQ(p.pixel(8 * (col - 1) + dx, 176 + dy), set ? 3 : 0) << "column " << col;
+      }
+  EXPECT_EQ(count_pixels(p, 3), set_pixels);
   // A text that ends in the last column and is followed by more text continues on the next row.
   Page q;
   q.locate(2, 78);

@@ -33,7 +33,8 @@ void run_through_shell(const std::string& command) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child;
   if (int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ)) {
-    std::fprintf(stderr, "could not start the shell command: %s\n", std::strerror(error));
+    std::fprintf(stderr, "%s: could not start the shell command: %s\n", program_invocation_short_name,
+                 std::strerror(error));
     return;
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -71,7 +72,7 @@ void DesktopHost::request_full_screen() {
 
 void DesktopHost::set_clipboard(const std::string& text) {
   if (!clipboard_) clipboard_ = std::make_unique<Clipboard>();
-  if (!clipboard_->set(text)) std::fprintf(stderr, "could not take the clipboard\n");
+  if (!clipboard_->set(text)) std::fprintf(stderr, "%s: could not take the clipboard\n", program_invocation_short_name);
 }
 
 void DesktopHost::run_shell(const std::string& command) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -136,7 +137,8 @@ bool ask_in_dialog(unsigned long parent, int code, const std::string& place, con
                    const std::function<bool()>& give_up) {
   // Without a dialog the error still gets reported, and the answer is No.
   auto refuse = [&](const char* why) {
-    std::fprintf(stderr, "run-time error %d at %s: %s (%s)\n", code, place.c_str(), message.c_str(), why);
+    std::fprintf(stderr, "%s: run-time error %d at %s: %s (%s)\n", program_invocation_short_name, code, place.c_str(),
+                 message.c_str(), why);
     return false;
   };
   Display* display = XOpenDisplay(nullptr);
