@@ -61,20 +61,23 @@ def wait_until(poll, timeout, what, interval=0.05):
 
 
 class Xserver:
-    """An Xvfb on a display number it picks itself, so cases can run side by side."""
+    """An Xvfb on a display number it picks itself, so cases can run side by side.
+    `server` replaces the Xvfb and its screen (say, a nested Xephyr, which then
+    runs under the X server `inside`); `options` are added to its command line."""
 
-    def __init__(self):
+    def __init__(self, server=None, options=(), inside=None):
         read_end, write_end = os.pipe()
+        server = server or ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [*server, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *options],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=inside.env if inside else None)
         started.append(self.proc)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 15
         while not number.endswith(b"\n"):
-            check(time.monotonic() < deadline and self.proc.poll() is None, "Xvfb did not start")
+            check(time.monotonic() < deadline and self.proc.poll() is None, "%s did not start" % server[0])
             number += os.read(read_end, 16)
         os.close(read_end)
         self.display = ":" + number.decode().strip()
@@ -369,7 +372,8 @@ def test_clipboard_is_served_until_another_program_takes_it():
         got = x.run(*paste, "-t", target)
         check(got == text, "target %s gave %r" % (target, got))
     targets = x.run(*paste, "-t", "TARGETS").split()
-    check(set(targets) == {"TARGETS", "UTF8_STRING", "STRING", "TEXT"}, "targets offered: %s" % targets)
+    check(set(targets) == {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"},
+          "targets offered: %s" % targets)
     refused = subprocess.run(paste + ["-t", "image/png"], env=x.env, capture_output=True, timeout=PATIENCE)
     check(refused.returncode != 0 and refused.stdout == b"", "an unknown target was answered")
     # Another program takes the clipboard; the probe hears of it and stays up.

@@ -1,13 +1,32 @@
 // A small X tool for the end-to-end tests:
-//   xwin close WINDOW   asks WINDOW to close, as a window manager's close button does
-//   xwin grab FILE      writes the whole screen to FILE as a PPM
+//   xwin close WINDOW         asks WINDOW to close, as a window manager's close button does
+//   xwin destroy WINDOW       destroys WINDOW outright, as another client or a force-close may
+//   xwin full-screen WINDOW on|off
+//                             asks the window manager to change WINDOW's full-screen state,
+//                             as its own key binding would
+//   xwin grab FILE            writes the whole screen to FILE as a PPM
+//   xwin paste TARGET...      asks the clipboard's owner for one target, or for several at
+//                             once through MULTIPLE; prints one line a target: its type and
+//                             its value (text, numbers, atom names), or "refused"
+//   xwin vanish TARGET        asks for the clipboard and destroys its window at once, as a
+//                             paste requestor that goes away before the answer
+//   xwin bad-request          hands the clipboard's owner a request naming a property atom
+//                             that does not exist, so that its answer fails
+//   xwin crowd KEY            opens connections until the server refuses one, types KEY (a
+//                             key sym name) on one of them, prints how many it holds, and
+//                             closes them when a line comes on stdin
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "ppm.h"
 
@@ -23,6 +42,21 @@ int send_close(Display* display, Window window) {
   event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
+// A _NET_WM_STATE request to the window manager, as a pager or the manager's own binding sends it.
+int send_full_screen(Display* display, Window window, bool on) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[3] = 2;  // from a pager: the manager's own doing
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display, False);
   return 0;
 }
@@ -46,22 +80,182 @@ int grab_screen(Display* display, const char* path) {
   return ppm::write_ppm(path, picture) ? 0 : 1;
 }
 
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+std::string name_of(Display* display, Atom a) {
+  if (a == None) return "None";
+  char* name = XGetAtomName(display, a);
+  std::string text = name ? name : "?";
+  XFree(name);
+  return text;
+}
+
+// One line for a property: its type and value, or "refused" when there is none.
+std::string describe(Display* display, Window window, Atom property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (property == None ||
+      XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success ||
+      type == None)
+    return "refused";
+  std::string line = name_of(display, type);
+  if (format == 8) {
+    line += " " + std::string(reinterpret_cast<char*>(data), count);
+  } else if (format == 32) {
+    const long* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i)
+      line += " " + (type == XA_ATOM ? name_of(display, Atom(values[i])) : std::to_string(values[i] & 0xffffffff));
+  }
+  XFree(data);
+  return line;
+}
+
+// Waits for the owner's SelectionNotify (30 s at most, far beyond a slow owner); false when none came.
+bool await_answer(Display* display, Window window, XEvent& event) {
+  XFlush(display);
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  for (int waited = 0; waited < 30000; waited += 50) {
+    if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) return true;
+    poll(&connection, 1, 50);
+  }
+  return false;
+}
+
+// A paste of one target, or of several at once through MULTIPLE.
+int paste(Display* display, int count, char** targets) {
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = atom(display, "CLIPBOARD"), answer = atom(display, "XWIN_ANSWER");
+  std::vector<Atom> pairs;  // target, property; for MULTIPLE
+  Atom target = atom(display, targets[0]);
+  if (count > 1) {
+    for (int i = 0; i < count; ++i) {
+      pairs.push_back(atom(display, targets[i]));
+      pairs.push_back(atom(display, ("XWIN_PART_" + std::to_string(i)).c_str()));
+    }
+    XChangeProperty(display, window, answer, atom(display, "ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(pairs.data()), int(pairs.size()));
+    target = atom(display, "MULTIPLE");
+  }
+  XConvertSelection(display, clipboard, target, answer, window, CurrentTime);
+  XEvent event;
+  if (!await_answer(display, window, event)) {
+    std::fprintf(stderr, "xwin: no answer from the clipboard's owner\n");
+    return 1;
+  }
+  if (count == 1) {
+    std::printf("%s\n", describe(display, window, event.xselection.property).c_str());
+    return 0;
+  }
+  if (event.xselection.property == None) {
+    std::printf("refused\n");
+    return 0;
+  }
+  // The owner marks each pair it could not convert by replacing its property with None.
+  Atom type;
+  int format;
+  unsigned long got, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, window, answer, 0, 1024, False, AnyPropertyType, &type, &format, &got, &after, &data);
+  const long* answered = reinterpret_cast<const long*>(data);
+  for (int i = 0; i < count; ++i) {
+    Atom property = std::size_t(2 * i + 1) < got ? Atom(answered[2 * i + 1]) : None;
+    std::printf("%s %s\n", targets[i], describe(display, window, property).c_str());
+  }
+  if (data) XFree(data);
+  return 0;
+}
+
+// Asks for the clipboard and destroys the asking window in the same breath: the
+// server has handled both before the owner can answer.
+int vanish(Display* display, const char* target) {
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(display, atom(display, "CLIPBOARD"), atom(display, target), atom(display, "XWIN_ANSWER"), window,
+                    CurrentTime);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  return 0;
+}
+
+// A SelectionRequest sent straight to the owner, naming a property atom that
+// was never made: the owner's answer is refused by the server.
+int bad_request(Display* display) {
+  Atom clipboard = atom(display, "CLIPBOARD");
+  Window owner = XGetSelectionOwner(display, clipboard);
+  if (owner == None) {
+    std::fprintf(stderr, "xwin: nobody owns the clipboard\n");
+    return 1;
+  }
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XEvent event{};
+  event.xselectionrequest.type = SelectionRequest;
+  event.xselectionrequest.owner = owner;
+  event.xselectionrequest.requestor = window;
+  event.xselectionrequest.selection = clipboard;
+  event.xselectionrequest.target = atom(display, "UTF8_STRING");
+  event.xselectionrequest.property = Atom(0x1fffffff);
+  event.xselectionrequest.time = CurrentTime;
+  XSendEvent(display, owner, False, NoEventMask, &event);
+  XSync(display, False);
+  XEvent answer;
+  await_answer(display, window, answer);
+  return 0;
+}
+
+// Holds as many connections as the server takes, until stdin says to let go;
+// the key is typed once the server is full, so that what it sets off finds no room.
+int crowd(const char* key) {
+  std::vector<Display*> held;
+  while (Display* display = XOpenDisplay(nullptr)) held.push_back(display);
+  if (held.empty()) return 1;
+  Display* display = held.front();
+  KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+  std::printf("holding %zu\n", held.size());
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
+  for (Display* display : held) XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: xwin close WINDOW | xwin grab FILE\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: see the top of xwin.cpp\n");
     return 2;
   }
+  std::string command = argv[1];
+  if (command == "crowd" && argc == 3) return crowd(argv[2]);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "xwin: no display\n");
     return 1;
   }
-  std::string command = argv[1];
-  int status = command == "close"  ? send_close(display, std::strtoul(argv[2], nullptr, 0))
-               : command == "grab" ? grab_screen(display, argv[2])
-                                   : 2;
+  Window window = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 0;
+  int status = 2;
+  if (command == "close" && argc == 3) {
+    status = send_close(display, window);
+  } else if (command == "destroy" && argc == 3) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    status = 0;
+  } else if (command == "full-screen" && argc == 4) {
+    status = send_full_screen(display, window, std::string(argv[3]) == "on");
+  } else if (command == "grab" && argc == 3) {
+    status = grab_screen(display, argv[2]);
+  } else if (command == "paste" && argc >= 3) {
+    status = paste(display, argc - 2, argv + 2);
+  } else if (command == "vanish" && argc == 3) {
+    status = vanish(display, argv[2]);
+  } else if (command == "bad-request" && argc == 2) {
+    status = bad_request(display);
+  }
   XCloseDisplay(display);
   return status;
 }

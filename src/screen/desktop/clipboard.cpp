@@ -7,6 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
+#include <system_error>
+
+#include "screen/desktop/x_errors.h"
 
 namespace screen::desktop {
 namespace {
@@ -15,26 +19,6 @@ namespace {
 constexpr auto kOwnershipLimit = std::chrono::seconds(2);
 
 }  // namespace
-
-Clipboard::Clipboard() {
-  display_ = XOpenDisplay(nullptr);
-  if (!display_) return;
-  // An unmapped window of our own: it owns the selection and gets the time stamps.
-  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-  XSelectInput(display_, window_, PropertyChangeMask);
-  clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-  targets_ = XInternAtom(display_, "TARGETS", False);
-  utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
-  text_ = XInternAtom(display_, "TEXT", False);
-  stamp_ = XInternAtom(display_, "_QV_CLIPBOARD_STAMP", False);
-  XFlush(display_);
-  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    XCloseDisplay(display_);
-    display_ = nullptr;
-    return;
-  }
-  server_ = std::thread(&Clipboard::serve, this);
-}
 
 Clipboard::~Clipboard() {
   if (server_.joinable()) {
@@ -45,13 +29,50 @@ Clipboard::~Clipboard() {
     (void)!write(wake_[1], "x", 1);
     server_.join();
   }
-  if (display_) XCloseDisplay(display_);
-  for (int fd : wake_)
+  close_connection();
+}
+
+bool Clipboard::start_serving() {
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) return false;
+  expect_vanishing_windows(display_);
+  // An unmapped window of our own: it owns the selection and gets the time stamps.
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display_, window_, PropertyChangeMask);
+  clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+  targets_ = XInternAtom(display_, "TARGETS", False);
+  timestamp_ = XInternAtom(display_, "TIMESTAMP", False);
+  multiple_ = XInternAtom(display_, "MULTIPLE", False);
+  atom_pair_ = XInternAtom(display_, "ATOM_PAIR", False);
+  utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
+  text_ = XInternAtom(display_, "TEXT", False);
+  stamp_ = XInternAtom(display_, "_QV_CLIPBOARD_STAMP", False);
+  XFlush(display_);
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) == 0) {
+    try {
+      server_ = std::thread(&Clipboard::serve, this);
+      return true;
+    } catch (const std::system_error&) {  // no room for a thread now; the next set() tries again
+    }
+  }
+  close_connection();
+  return false;
+}
+
+void Clipboard::close_connection() {
+  if (display_) {
+    forget_vanishing_windows(display_);
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  for (int& fd : wake_) {
     if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 bool Clipboard::set(const std::string& text) {
-  if (!display_) return false;
+  if (!server_.joinable() && !start_serving()) return false;
   std::unique_lock lock(mutex_);
   wanted_ = text;
   std::uint64_t ticket = ++asked_;
@@ -127,6 +148,7 @@ void Clipboard::take_ownership(Time when) {
   served_ = std::move(text);
   XSetSelectionOwner(display_, clipboard_, window_, when);
   serving_ = XGetSelectionOwner(display_, clipboard_) == window_;
+  owned_since_ = when;
   {
     std::lock_guard lock(mutex_);
     owned_ = serving_;
@@ -135,8 +157,55 @@ void Clipboard::take_ownership(Time when) {
   done_.notify_all();
 }
 
-// Answers a paste: the list of targets, or the text as UTF-8, STRING or TEXT.
-// Anything else, or a text too long for one request, is refused.
+// Puts the text (or the list of targets, or the time the selection was
+// taken) into `property` of `requestor` as `target` asks; false for a target
+// we do not offer, or a text too long for one request.
+bool Clipboard::convert(Window requestor, Atom target, Atom property) {
+  if (target == targets_) {
+    Atom offered[] = {targets_, timestamp_, multiple_, utf8_string_, XA_STRING, text_};
+    XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(offered), std::size(offered));
+    return true;
+  }
+  if (target == timestamp_) {
+    long when = long(owned_since_);  // format 32 properties are handed over as longs
+    XChangeProperty(display_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&when), 1);
+    return true;
+  }
+  const std::size_t longest = std::size_t(XMaxRequestSize(display_)) * 4 - 64;
+  if ((target != utf8_string_ && target != XA_STRING && target != text_) || served_.size() > longest) return false;
+  Atom type = target == text_ ? utf8_string_ : target;
+  XChangeProperty(display_, requestor, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(served_.data()), int(served_.size()));
+  return true;
+}
+
+// MULTIPLE: `pairs` on the requestor lists (target, property) pairs; each is
+// converted in turn, and a pair that could not be has its property replaced
+// by None in the list written back.
+bool Clipboard::convert_each(Window requestor, Atom pairs) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, requestor, pairs, 0, 1024, False, atom_pair_, &type, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  bool listed = type == atom_pair_ && format == 32 && count % 2 == 0;
+  if (listed) {
+    long* list = reinterpret_cast<long*>(data);
+    for (unsigned long i = 0; i < count; i += 2) {
+      Atom target = Atom(list[i]), property = Atom(list[i + 1]);
+      if (target == multiple_ || property == None || !convert(requestor, target, property)) list[i + 1] = None;
+    }
+    XChangeProperty(display_, requestor, pairs, atom_pair_, 32, PropModeReplace, data, int(count));
+  }
+  if (data) XFree(data);
+  return listed;
+}
+
+// Answers a paste: each target convert() knows, or several at once through MULTIPLE.
 void Clipboard::answer(const XSelectionRequestEvent& request) {
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
@@ -146,22 +215,14 @@ void Clipboard::answer(const XSelectionRequestEvent& request) {
   reply.target = request.target;
   reply.time = request.time;
   reply.property = None;
-  // Clients from before ICCCM 2 name no property: the target stands in for it.
-  Atom property = request.property != None ? request.property : request.target;
-  const std::size_t longest = std::size_t(XMaxRequestSize(display_)) * 4 - 64;
-
   if (request.selection == clipboard_ && serving_) {
-    if (request.target == targets_) {
-      Atom offered[] = {targets_, utf8_string_, XA_STRING, text_};
-      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered), 4);
-      reply.property = property;
-    } else if ((request.target == utf8_string_ || request.target == XA_STRING || request.target == text_) &&
-               served_.size() <= longest) {
-      Atom type = request.target == text_ ? utf8_string_ : request.target;
-      XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(served_.data()), int(served_.size()));
-      reply.property = property;
+    if (request.target == multiple_) {
+      if (request.property != None && convert_each(request.requestor, request.property))
+        reply.property = request.property;
+    } else {
+      // Clients from before ICCCM 2 name no property: the target stands in for it.
+      Atom property = request.property != None ? request.property : request.target;
+      if (convert(request.requestor, request.target, property)) reply.property = property;
     }
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));

@@ -1,6 +1,7 @@
 #include "screen/desktop/desktop.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "screen/desktop/desktop_host.h"
 #include "screen/desktop/window.h"
+#include "screen/desktop/x_errors.h"
 #include "screen/layer.h"
 
 namespace screen::desktop {
@@ -16,30 +18,21 @@ namespace {
 
 const char* program_name = "";
 
-// The X server went away: end at once instead of hanging or running exit()
-// while other threads are still at work.
-int end_on_lost_connection(Display*) {
-  std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
-  std::fflush(nullptr);
-  _exit(1);
-}
-
-// A failed request (say, a paste for a window that closed meanwhile) is worth
-// a line, not the end of the program.
-int report_x_error(Display* display, XErrorEvent* error) {
-  char text[160];
-  XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_name, text, error->request_code);
-  return 0;
+// Descriptors 0 to 2 closed at start would be taken by the first things the
+// program opens (its X connection among them), and a line for stderr would
+// then go into the X stream. /dev/null holds them instead.
+void fill_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) < 0) return;
 }
 
 }  // namespace
 
 void run(const char* name, void (*program)()) {
+  fill_standard_descriptors();
   program_name = name;
   XInitThreads();  // the window, the clipboard and the dialog each have a connection and a thread
-  XSetIOErrorHandler(end_on_lost_connection);
-  XSetErrorHandler(report_x_error);
+  handle_x_errors(name);
 
   // Both live until the process ends: this function never returns from here on.
   DesktopHost host;

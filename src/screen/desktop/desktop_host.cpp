@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "screen/desktop/clipboard.h"
 #include "screen/desktop/error_dialog.h"
@@ -27,10 +28,15 @@ constexpr auto kWindowCheck = 100ms;
 constexpr auto kFullScreenLimit = 2s;
 
 // Runs `command` through /bin/sh and waits for it; its exit status does not matter.
+// A shell that cannot be started (no process or memory to spare) costs one line.
 void run_through_shell(const std::string& command) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child;
-  if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+  if (int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ)) {
+    std::fprintf(stderr, "%s: could not start the shell command: %s\n", program_invocation_short_name,
+                 std::strerror(error));
+    return;
+  }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
@@ -58,7 +64,8 @@ void DesktopHost::set_title(const std::string& title) {
 void DesktopHost::request_full_screen() {
   {
     std::lock_guard lock(mutex_);
-    want_full_screen_ = true;
+    full_screen_request_ = true;
+    ++full_screen_asked_;
   }
   wake_window();
 }
@@ -75,12 +82,19 @@ void DesktopHost::run_shell(const std::string& command) {
   if (was_full_screen) change_full_screen_and_wait(true);
 }
 
+// What the window was is read back by the window thread when it takes the
+// request, so a change the window manager made a moment ago counts. Asked
+// even when the window already shows it: an Alt+Enter change still under way
+// must not undo it.
 bool DesktopHost::change_full_screen_and_wait(bool on) {
   std::unique_lock lock(mutex_);
-  bool before = want_full_screen_;
-  want_full_screen_ = on;
+  full_screen_request_ = on;
+  std::uint64_t ticket = ++full_screen_asked_;
   wake_window();
-  changed_.wait_for(lock, kFullScreenLimit, [&] { return closed_ || (shown_full_screen_ == on && settled_); });
+  auto limit = std::chrono::steady_clock::now() + kFullScreenLimit;
+  bool taken = changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_taken_ >= ticket; });
+  bool before = taken ? full_screen_at_taking_ : full_screen_;
+  changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_ == on; });
   return before;
 }
 
@@ -151,25 +165,27 @@ WindowRequests DesktopHost::take_requests() {
   std::lock_guard lock(mutex_);
   WindowRequests requests;
   requests.title.swap(title_);
-  if (want_full_screen_ != shown_full_screen_) {
-    requests.full_screen = want_full_screen_;
-    shown_full_screen_ = want_full_screen_;
-    settled_ = false;  // until a reshape shows the new size
-  }
+  requests.full_screen.swap(full_screen_request_);
+  requests.full_screen_ticket = full_screen_asked_;
   return requests;
 }
 
-void DesktopHost::window_resized(bool fills_screen) {
+void DesktopHost::full_screen_taken(std::uint64_t ticket, bool on) {
   {
     std::lock_guard lock(mutex_);
-    settled_ = fills_screen == shown_full_screen_;
+    full_screen_taken_ = ticket;
+    full_screen_at_taking_ = full_screen_ = on;
   }
   changed_.notify_all();
 }
 
-void DesktopHost::toggle_full_screen() {
-  std::lock_guard lock(mutex_);
-  want_full_screen_ = !want_full_screen_;
+void DesktopHost::full_screen_shown(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    if (full_screen_ == on) return;
+    full_screen_ = on;
+  }
+  changed_.notify_all();
 }
 
 void DesktopHost::window_closed(KeyBuffer& keys) {

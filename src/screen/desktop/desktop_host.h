@@ -28,6 +28,7 @@ class Clipboard;
 struct WindowRequests {
   std::optional<std::string> title;
   std::optional<bool> full_screen;  // true: enter full screen, false: leave it
+  std::uint64_t full_screen_ticket = 0;  // which request that is, for full_screen_taken()
 };
 
 class DesktopHost : public Host {
@@ -62,10 +63,11 @@ class DesktopHost : public Host {
   void window_opened(unsigned long x_window);
   // Takes what the program asked for since the last turn.
   WindowRequests take_requests();
-  // A reshape arrived; `fills_screen` tells whether the window now covers the screen.
-  void window_resized(bool fills_screen);
-  // Alt+Enter: full screen on or off.
-  void toggle_full_screen();
+  // Whether the window is in full screen, as read back from it after a change.
+  void full_screen_shown(bool on);
+  // The window thread has taken full-screen request `ticket`, reading the
+  // window back just before: `on` is what it was then.
+  void full_screen_taken(std::uint64_t ticket, bool on);
   // The close button: the program ends at its next service call.
   void window_closed(KeyBuffer& keys);
   // While the run-time error dialog is up, the main window takes no keys.
@@ -73,7 +75,7 @@ class DesktopHost : public Host {
 
  private:
   // Asks for full screen on or off and waits (bounded) until the window shows it.
-  // Returns whether full screen was wanted before.
+  // Returns whether the window was in full screen before.
   bool change_full_screen_and_wait(bool on);
   // Makes wake_fd() readable.
   void wake_window();
@@ -86,9 +88,10 @@ class DesktopHost : public Host {
   bool window_exists_ = false;
   unsigned long x_window_ = 0;
   std::optional<std::string> title_;
-  bool want_full_screen_ = false;   // what the program (or Alt+Enter) asked for
-  bool shown_full_screen_ = false;  // what the window thread last carried out
-  bool settled_ = true;             // the window's size matches what was carried out
+  std::optional<bool> full_screen_request_;  // for the window thread's next turn
+  std::uint64_t full_screen_asked_ = 0, full_screen_taken_ = 0;  // requests made and taken
+  bool full_screen_ = false;        // what the window is, read back from it
+  bool full_screen_at_taking_ = false;  // what it was when the last request was taken
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
   std::atomic<bool> waiting_for_key_{false};

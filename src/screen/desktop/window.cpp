@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
+#include <X11/XKBlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "screen/desktop/window_watch.h"
+#include "screen/desktop/x_errors.h"
 
 namespace screen::desktop {
 namespace {
@@ -34,6 +38,8 @@ std::uint64_t asked_version = ~std::uint64_t{0};  // the last version a redraw w
 std::vector<std::uint8_t> picture;
 float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the texture
 bool window_gone = false;  // after the close button: no more GLUT calls for the window
+WindowWatch watch;         // full screen read back and carried out, and the window's end
+bool enter_held = false;   // since Alt+Enter was pressed: the key's repeats switch nothing
 
 constexpr int kDeleteScanCode = 83;
 
@@ -66,8 +72,7 @@ int scan_code_of(int special) {
 }
 
 // Connects to the X display, or ends the process with one line that names it.
-// The connection stays open until the window exists: a server that resets
-// once its last client has gone would refuse freeglut for a moment.
+// Opened before freeglut's own, the connection then watches the window.
 Display* connect_or_fail() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) fail("cannot open a window: DISPLAY is not set");
@@ -131,7 +136,6 @@ void present() {
 
 void reshape(int width, int height) {
   glViewport(0, 0, width, height);
-  host->window_resized(width >= glutGet(GLUT_SCREEN_WIDTH) && height >= glutGet(GLUT_SCREEN_HEIGHT));
   glutPostRedisplay();
 }
 
@@ -142,10 +146,9 @@ bool look_for_work() {
   WindowRequests requests = host->take_requests();
   if (requests.title) glutSetWindowTitle(requests.title->c_str());
   if (requests.full_screen) {
-    if (*requests.full_screen)
-      glutFullScreen();
-    else
-      glutLeaveFullScreen();
+    watch.read_back();
+    host->full_screen_taken(requests.full_screen_ticket, watch.full_screen());
+    watch.want(*requests.full_screen);
   }
   std::uint64_t version = layer->version();
   bool redraw = version != shown_version && version != asked_version;
@@ -153,7 +156,14 @@ bool look_for_work() {
     asked_version = version;
     glutPostRedisplay();
   }
-  return redraw || requests.full_screen.has_value();
+  return redraw;
+}
+
+// The window is gone (closed, or destroyed by another client): no more GLUT
+// calls for it; the program ends at its next service call.
+void lose_window() {
+  window_gone = true;
+  host->window_closed(layer->keys());
 }
 
 // The event loop in place of glutMainLoop, which sleeps until a timer: this one
@@ -161,33 +171,53 @@ bool look_for_work() {
 // a key is on screen one redraw later.
 void run_event_loop() {
   Display* display = glXGetCurrentDisplay();
-  pollfd wakers[] = {{ConnectionNumber(display), POLLIN, 0}, {host->wake_fd(), POLLIN, 0}};
+  pollfd wakers[] = {{ConnectionNumber(display), POLLIN, 0}, {host->wake_fd(), POLLIN, 0}, {watch.fd(), POLLIN, 0}};
   for (;;) {
+    // The watch first: freeglut must not draw into a window another client has destroyed.
+    watch.take_events();
+    if (watch.destroyed()) return lose_window();
+    host->full_screen_shown(watch.full_screen());
     glutMainLoopEvent();
     if (window_gone) return;
     host->take_wake();
     // Work for freeglut, or events Xlib has read already, need no sleep first.
-    if (look_for_work() || XPending(display)) continue;
-    poll(wakers, 2, host->program_waits_for_key() ? -1 : kLookMs);
+    if (look_for_work() || XPending(display) || watch.events_waiting()) continue;
+    poll(wakers, 3, host->program_waits_for_key() ? -1 : kLookMs);
   }
 }
 
-// Keys with a character queue it as a one-character text; Alt+Enter switches full screen instead.
+// Keys with a character queue it as a one-character text; Alt+Enter switches
+// full screen instead, once however long it is held.
 void type_character(unsigned char ch, int, int) {
   if (host->dialog_open()) return;
-  if (ch == '\r' && (glutGetModifiers() & GLUT_ACTIVE_ALT)) return host->toggle_full_screen();
+  if (ch == '\r' && (glutGetModifiers() & GLUT_ACTIVE_ALT)) {
+    if (!enter_held) watch.toggle();
+    enter_held = true;
+    return;
+  }
   layer->keys().push(ch == kDeleteCharacter ? scan_key(kDeleteScanCode) : std::string(1, char(ch)));
 }
 
-// Keys without a character queue NUL and their scan code.
+// Only Enter's release ends its hold: with detectable auto-repeat, a held key
+// gives presses alone until it is let go.
+void release_character(unsigned char ch, int, int) {
+  if (ch == '\r') enter_held = false;
+}
+
+// Keys without a character queue NUL and their scan code. Any of them (Alt
+// pressed anew among them) also ends a hold of Enter whose release went to
+// another window.
 void type_special(int key, int, int) {
+  enter_held = false;
   if (host->dialog_open()) return;
   if (int scan = scan_code_of(key)) layer->keys().push(scan_key(scan));
 }
 
+// The close button: the window leaves the screen at once, even while the
+// program thread still waits for a shell command.
 void close_window() {
-  window_gone = true;
-  host->window_closed(layer->keys());
+  watch.hide();
+  lose_window();
 }
 
 }  // namespace
@@ -197,7 +227,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   layer = &shown_layer;
   program_name = name;
 
-  Display* checked = connect_or_fail();
+  Display* watching = connect_or_fail();
   // freeglut sees none of the program's arguments: it takes no options.
   int argc = 1;
   char* argv[] = {const_cast<char*>(name), nullptr};
@@ -218,6 +248,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutDisplayFunc(present);
   glutReshapeFunc(reshape);
   glutKeyboardFunc(type_character);
+  glutKeyboardUpFunc(release_character);
   glutSpecialFunc(type_special);
   glutCloseFunc(close_window);
   host->show_pages_of(*layer);
@@ -226,8 +257,12 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   // one pixel off the screen in full screen.
   Window x_window = glXGetCurrentDrawable();
   XSetWindowBorderWidth(glXGetCurrentDisplay(), x_window, 0);
+  // A held key repeats as presses alone, without a release before each.
+  XkbSetDetectableAutoRepeat(glXGetCurrentDisplay(), True, nullptr);
+  XFlush(glXGetCurrentDisplay());
+  watch.watch(watching, x_window, kPictureWidth, kPictureHeight);
+  expect_end_of_window(x_window);
   host->window_opened(x_window);
-  XCloseDisplay(checked);
   run_event_loop();
 
   // The window is gone; the program thread ends the process at its next service call.

@@ -1,0 +1,68 @@
+#include "screen/desktop/x_errors.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace screen::desktop {
+namespace {
+
+const char* program_name = "";
+
+// The connections that expect vanishing windows: the clipboard's and the window
+// watcher's. A handler runs on whichever thread reads the error, so these are atomics.
+std::atomic<Display*> quiet_displays[4];
+std::atomic<XID> own_window{0};
+
+// The X server went away: end at once instead of hanging or running exit()
+// while other threads are still at work.
+int end_on_lost_connection(Display*) {
+  std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
+  std::fflush(nullptr);
+  _exit(1);
+}
+
+bool expected(Display* display, const XErrorEvent& error) {
+  if ((error.error_code == BadWindow || error.error_code == BadDrawable) && error.resourceid == own_window.load())
+    return true;
+  if (error.error_code != BadWindow) return false;
+  for (auto& quiet : quiet_displays)
+    if (quiet.load() == display) return true;
+  return false;
+}
+
+// A failed request is worth a line, not the end of the program.
+int report_x_error(Display* display, XErrorEvent* error) {
+  if (expected(display, *error)) return 0;
+  char text[160];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_name, text, error->request_code);
+  return 0;
+}
+
+}  // namespace
+
+void handle_x_errors(const char* name) {
+  program_name = name;
+  XSetIOErrorHandler(end_on_lost_connection);
+  XSetErrorHandler(report_x_error);
+}
+
+void expect_vanishing_windows(Display* display) {
+  for (auto& quiet : quiet_displays) {
+    Display* none = nullptr;
+    if (quiet.compare_exchange_strong(none, display)) return;
+  }
+}
+
+void expect_end_of_window(Window window) { own_window = window; }
+
+void forget_vanishing_windows(Display* display) {
+  for (auto& quiet : quiet_displays) {
+    Display* expected_display = display;
+    quiet.compare_exchange_strong(expected_display, nullptr);
+  }
+}
+
+}  // namespace screen::desktop

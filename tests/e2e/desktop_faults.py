@@ -1,0 +1,409 @@
+#!/usr/bin/env python3
+"""The desktop host under what a real desktop does to it, in four groups: full
+screen that follows the window (without a window manager, under openbox, and
+on a screen of two heads in a nested Xephyr), the window's end (destroyed by
+another client, closed while an opener runs), a clipboard that recovers from a
+failed connection or thread and answers every paste it is asked, and a start
+with standard input, output and error closed.
+
+    desktop_faults.py PROGRAM PROBE XWIN CASE
+
+Every wait has a time limit that only a fault reaches; every process started
+here is killed at the end.
+"""
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e
+import reliability
+from e2e import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check, wait_until
+
+TITLE = "Quorvelandine for Chess"
+FULL_SCREEN_LIMIT = 2.0  # the longest a shell command waits for full screen to go or come back
+HEADS = (960, 600)  # each of the two heads of the nested screen
+CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
+
+
+# --- helpers --------------------------------------------------------------------
+
+class WindowManager:
+    """openbox on `x`, up once it has announced itself on the root window."""
+
+    def __init__(self, x):
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=x.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        e2e.started.append(self.proc)
+        wait_until(lambda: "window id" in x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False),
+                   PATIENCE, "openbox to start")
+
+    def leave(self):
+        self.proc.terminate()
+        self.proc.wait(PATIENCE)
+
+
+def two_heads():
+    """A nested Xephyr whose one screen has two heads side by side, under openbox."""
+    host = Xserver(server=["Xvfb", "-screen", "0", "%dx%dx24" % (2 * HEADS[0], HEADS[1])])
+    x = Xserver(server=["Xephyr", "+xinerama", "-screen", "%dx%d" % HEADS, "-screen", "%dx%d" % HEADS],
+                inside=host)
+    heads = x.run("xdpyinfo", "-ext", "XINERAMA")
+    check(heads.count("head #") == 2, "the nested screen has not two heads: " + heads[-200:])
+    return x
+
+
+def shell_probe(x, tmp, *options):
+    """A probe under `x` that runs e2e's stand-in command after its shell gate."""
+    stand_in = os.path.join(tmp, "standin")
+    with open(stand_in, "w") as f:
+        f.write(e2e.STAND_IN)
+    os.chmod(stand_in, 0o755)
+    env = dict(x.env, PATH=tmp + os.pathsep + os.environ["PATH"])
+    program = Program([e2e.probe_path, *options, "--gate", "shell", "--shell", "standin"], env)
+    program.expect("gate shell")
+    return program, e2e.find_window(x, PROBE_TITLE)
+
+
+def size_during_command(tmp):
+    with open(os.path.join(tmp, "geometry")) as f:
+        values = dict(line.split("=", 1) for line in f.read().split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def run_command(program, tmp):
+    """Lets the probe run its stand-in command and ends it; returns how long the
+    probe took to start it and to go on after it ended, in seconds."""
+    asked = time.monotonic()
+    program.release()
+    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
+    to_start = time.monotonic() - asked
+    released = time.monotonic()
+    open(os.path.join(tmp, "release"), "w").close()
+    program.expect("shell returned")
+    return to_start, time.monotonic() - released
+
+
+def full_screen_probe(x):
+    """A probe in full screen, polling keys."""
+    program = e2e.probe(x, "--full-screen")
+    program.expect("polling")
+    window = e2e.find_window(x, PROBE_TITLE)
+    e2e.wait_for_size(x, window, SCREEN)
+    return program, window
+
+
+def alt_enter(x, window, presses=1, delay=20):
+    e2e.type_keys(x, window, *["alt+Return"] * presses, delay=delay)
+
+
+def keys_still_come(program, x, window):
+    """A key typed now is the next one the probe polls: nothing else was queued."""
+    e2e.type_keys(x, window, "z")
+    got = program.keys(1)
+    check(got == ["7a"], "the next key polled was %s, not z" % got)
+
+
+def opener_on_path(x, tmp):
+    """The environment for the real binary with reliability's stand-in opener on PATH."""
+    stand_in = os.path.join(tmp, "xdg-open")
+    with open(stand_in, "w") as f:
+        f.write(reliability.STAND_IN)
+    os.chmod(stand_in, 0o755)
+    return dict(x.env, PATH=tmp + os.pathsep + os.environ["PATH"])
+
+
+def x_errors(program):
+    return [line for line in program.stderr() if "X error" in line]
+
+
+# --- full screen ------------------------------------------------------------------
+
+def test_full_screen_held_alt_enter_switches_once():
+    """Alt+Enter held while the key repeats switches once, and queues no key."""
+    x = Xserver()
+    program, window = full_screen_probe(x)
+    for held, size in [(1.5, PICTURE), (1.5, SCREEN), (3.0, PICTURE)]:
+        x.run("xdotool", "windowfocus", window)
+        x.run("xdotool", "keydown", "alt", "keydown", "Return")
+        time.sleep(held)  # the server repeats the key meanwhile
+        x.run("xdotool", "keyup", "Return", "keyup", "alt")
+        keys_still_come(program, x, window)
+        e2e.wait_for_size(x, window, size)
+    alt_enter(x, window)
+    e2e.wait_for_size(x, window, SCREEN)
+    e2e.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_quick_presses_end_as_their_count_says():
+    """Alt+Enter typed 1 to 12 ms apart: an odd count switches, an even one does not."""
+    x = Xserver()
+    program, window = full_screen_probe(x)
+    full = True
+    for presses, delay in [(3, 1), (2, 3), (1, 5), (4, 5), (5, 8), (7, 3), (2, 5), (3, 12), (1, 1), (2, 8),
+                           (3, 5), (6, 3), (5, 5), (1, 12)]:
+        alt_enter(x, window, presses, delay)
+        full ^= presses % 2 == 1
+        keys_still_come(program, x, window)
+        e2e.wait_for_size(x, window, SCREEN if full else PICTURE)
+    alt_enter(x, window)  # and a single press still switches
+    e2e.wait_for_size(x, window, PICTURE if full else SCREEN)
+    e2e.window_closes_cleanly(program, x, window)
+
+
+# How the window manager leaves the window, and the size that gives.
+MANAGER_CHANGES = [("off", "--full-screen", PICTURE), ("on", None, SCREEN)]
+
+
+def test_full_screen_follows_what_the_window_manager_does():
+    """openbox changes the state itself; a shell command still runs out of full
+    screen and returns to what openbox left, and Alt+Enter then switches from there."""
+    for state, start, left in MANAGER_CHANGES:
+        with tempfile.TemporaryDirectory() as tmp:
+            x = Xserver()
+            WindowManager(x)
+            program, window = shell_probe(x, tmp, *([start] if start else []))
+            e2e.wait_for_size(x, window, PICTURE if left == SCREEN else SCREEN)
+            x.run(e2e.xwin_path, "full-screen", window, state)
+            e2e.wait_for_size(x, window, left)
+            run_command(program, tmp)
+            check(size_during_command(tmp) == PICTURE,
+                  "after openbox turned full screen %s the command ran with the window at %s"
+                  % (state, size_during_command(tmp),))
+            e2e.wait_for_size(x, window, left)
+            program.expect("polling")
+            alt_enter(x, window)
+            e2e.wait_for_size(x, window, SCREEN if left == PICTURE else PICTURE)
+            alt_enter(x, window)
+            e2e.wait_for_size(x, window, left)
+            e2e.window_closes_cleanly(program, x, window)
+            x.kill()
+
+
+def test_full_screen_after_the_window_manager_exits():
+    """openbox exits with the window in full screen: Alt+Enter goes on switching."""
+    x = Xserver()
+    manager = WindowManager(x)
+    program, window = full_screen_probe(x)
+    manager.leave()
+    shown = e2e.geometry(x, window)
+    for _ in range(2):
+        alt_enter(x, window)
+        keys_still_come(program, x, window)
+        shown = PICTURE if shown == SCREEN else SCREEN
+        e2e.wait_for_size(x, window, shown)
+    e2e.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_changes_wait_no_longer_than_they_take():
+    """Full screen on one head of two (Xephyr, openbox), and a window over the
+    whole screen that is not in full screen (openbox): a shell command waits
+    for the window only while it changes, never the whole limit."""
+    cases = [("one head of two", two_heads, ["--full-screen"], HEADS),
+             ("a window over the whole screen", Xserver, [], (SCREEN[0] + 120, SCREEN[1] + 200))]
+    for name, server, options, size in cases:
+        with tempfile.TemporaryDirectory() as tmp:
+            x = server()
+            WindowManager(x)
+            program, window = shell_probe(x, tmp, *options)
+            if not options:
+                e2e.wait_for_size(x, window, PICTURE)
+                x.run("xdotool", "windowsize", window, *map(str, size))
+                x.run("xdotool", "windowmove", window, "-60", "-100")  # the frame's title bar off the screen too
+            e2e.wait_for_size(x, window, size)
+            to_start, to_go_on = run_command(program, tmp)
+            check(to_start < FULL_SCREEN_LIMIT and to_go_on < FULL_SCREEN_LIMIT,
+                  "%s: the command started %.1f s after the request, the probe went on %.1f s after it"
+                  % (name, to_start, to_go_on))
+            check(size_during_command(tmp) == (PICTURE if options else size),
+                  "%s: the command ran with the window at %s" % (name, size_during_command(tmp),))
+            e2e.wait_for_size(x, window, size)
+            e2e.window_closes_cleanly(program, x, window)
+            e2e.stop_all()
+
+
+# --- the window's end -------------------------------------------------------------
+
+def test_window_end_destroyed_by_another_client():
+    """Another client destroys the window outright, without and under openbox:
+    the program ends with status 0, as after the close button."""
+    for managed in [False, True]:
+        x = Xserver()
+        if managed:
+            WindowManager(x)
+        program = e2e.probe(x, "--full-screen", "--clipboard", "held")
+        program.expect("polling")
+        window = e2e.find_window(x, PROBE_TITLE)
+        x.run(e2e.xwin_path, "destroy", window)
+        status = program.status(PATIENCE, "the window was destroyed")
+        check(status == 0, "a destroyed window gave status %s; stderr: %s" % (status, program.stderr()))
+        check(program.stderr() == [], "a destroyed window wrote to stderr: %s" % program.stderr())
+        e2e.stop_all()
+
+
+def test_window_end_close_during_a_running_command_hides_the_window():
+    """Closed while the opener runs: the window goes at once, the process ends
+    with status 0 once the command has returned."""
+    for managed in [False, True]:
+        with tempfile.TemporaryDirectory() as tmp:
+            x = Xserver()
+            if managed:
+                WindowManager(x)
+            program, window = shell_probe(x, tmp, "--full-screen")
+            program.release()
+            wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
+            e2e.close(x, window)
+            wait_until(lambda: "IsViewable" not in x.run("xwininfo", "-id", window, check_status=False), PATIENCE,
+                       "the closed window to go while the command runs")
+            check(program.proc.poll() is None, "the program ended while its shell command still ran")
+            open(os.path.join(tmp, "release"), "w").close()
+            status = program.status(PATIENCE, "the shell command returned")
+            check(status == 0, "close during a shell command gave status %s; stderr: %s"
+                  % (status, program.stderr()))
+            check("shell returned" not in program.seen, "the program went on after the window was closed")
+            e2e.stop_all()
+
+
+# --- the clipboard ----------------------------------------------------------------
+
+def notation_request(s, *before):
+    """ENTER and the two keys of the notation screen, after `before`."""
+    s.type(*s.game_keys(*before, "enter", "a", "a"))
+
+
+def test_clipboard_recovers_when_the_server_had_no_room():
+    """The first request finds the X server at its client limit; once there is
+    room, the next request takes the clipboard."""
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver(options=["-maxclients", "64"])
+        s = reliability.Session(tmp, x)
+        s.type(*s.game_keys("1", "enter", "a"))  # the second key of the notation screen comes with the crowd
+        x.run("xdotool", "windowfocus", s.window)
+        crowd = subprocess.Popen([e2e.xwin_path, "crowd", "a"], env=x.env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        e2e.started.append(crowd)
+        check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
+        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
+        wait_until(lambda: CLIPBOARD_LINE in s.program.stderr(), PATIENCE,
+                   "a line about the clipboard that could not be taken")
+        crowd.stdin.write("\n")
+        crowd.stdin.flush()
+        crowd.wait(PATIENCE)
+        s.alive_without_error_dialog("after a request with the server full")
+        notation_request(s, "space")
+        placement = s.wait_requests(2)[1]
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the second request's text on the clipboard")
+        ours = [line for line in s.program.stderr() if line == CLIPBOARD_LINE]  # Xlib adds the server's refusal
+        check(len(ours) == 1, "stderr: %s" % s.program.stderr())
+        e2e.close(x, s.window)
+        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+
+
+def test_clipboard_thread_that_cannot_be_made():
+    """With no address space left for the clipboard's thread, a request goes on
+    without the clipboard (one line on stderr) and the game goes on; with room
+    again, the next request takes it."""
+    if reliability.UNDER_TSAN:  # the sanitizer maps memory of its own as it goes: the limit would stop it first
+        print("skipped under ThreadSanitizer")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        s = reliability.Session(tmp)
+        pid = s.program.proc.pid
+        with open("/proc/%d/status" % pid) as f:
+            size_kb = int(next(line for line in f if line.startswith("VmSize")).split()[1])
+        # Room for small allocations, not for a thread's stack of 8 MB.
+        resource.prlimit(pid, resource.RLIMIT_AS, ((size_kb + 4096) * 1024, resource.RLIM_INFINITY))
+        notation_request(s, "1")
+        wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
+        s.alive_without_error_dialog("after a request without room for a thread")
+        for request in [1, 2]:  # each request tries, and says so once
+            wait_until(lambda: len(s.program.stderr()) >= request, PATIENCE, "a line about the clipboard")
+            check(s.program.stderr() == [CLIPBOARD_LINE] * request, "stderr: %s" % s.program.stderr())
+            if request == 1:
+                s.type("space")
+                notation_request(s)
+                check(reliability.pieces(s.wait_requests(2)[1]) == 2, "SPACE after the request dealt no stage")
+        s.alive_without_error_dialog("after two requests without the clipboard's thread")
+        resource.prlimit(pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        notation_request(s)
+        placement = s.wait_requests(3)[2]
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
+        e2e.close(s.x, s.window)
+        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+
+
+def test_clipboard_requestors_that_go_away_are_no_error():
+    """Paste requestors that are gone before the answer leave stderr empty; a
+    failed answer of another kind is still reported."""
+    text = "8/8/3k4/8/8/4K3/8/8"
+    x = Xserver()
+    program = e2e.probe(x, "--clipboard", text)
+    program.expect("clipboard set")
+    for target in ["UTF8_STRING", "TARGETS", "STRING", "TIMESTAMP"] * 3:
+        x.run(e2e.xwin_path, "vanish", target)
+    check(x.run("xclip", "-o", "-selection", "clipboard") == text, "the clipboard no longer answers")
+    check(program.stderr() == [], "requestors that went away gave: %s" % program.stderr())
+    x.run(e2e.xwin_path, "bad-request")
+    x.run("xclip", "-o", "-selection", "clipboard")
+    wait_until(lambda: x_errors(program), PATIENCE, "the failed answer to be reported")
+    check(len(x_errors(program)) == 1 and "BadAtom" in x_errors(program)[0], "stderr: %s" % program.stderr())
+
+
+def test_clipboard_answers_timestamp_and_multiple():
+    text = "8/8/3k4/8/8/4K3/8/8"
+    x = Xserver()
+    program = e2e.probe(x, "--clipboard", text)
+    program.expect("clipboard set")
+    targets = x.run(e2e.xwin_path, "paste", "TARGETS").split()
+    check(targets[0] == "ATOM" and set(targets[1:]) == {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING",
+                                                        "TEXT"}, "targets offered: %s" % targets)
+    kind, stamp = x.run(e2e.xwin_path, "paste", "TIMESTAMP").split()
+    check(kind == "INTEGER" and int(stamp) > 0, "TIMESTAMP gave %s %s" % (kind, stamp))
+    answers = x.run(e2e.xwin_path, "paste", "UTF8_STRING", "image/png", "STRING", "TIMESTAMP").splitlines()
+    check(answers == ["UTF8_STRING UTF8_STRING " + text, "image/png refused", "STRING STRING " + text,
+                      "TIMESTAMP INTEGER " + stamp], "MULTIPLE gave %s" % answers)
+    check(x.run("xclip", "-o", "-selection", "clipboard") == text, "a plain paste after MULTIPLE failed")
+    e2e.window_closes_cleanly(program, x, e2e.find_window(x, PROBE_TITLE))
+
+
+# --- start-up descriptors ---------------------------------------------------------
+
+def test_start_up_with_standard_descriptors_closed():
+    """Started with descriptors 0 to 2 closed, the program puts /dev/null there
+    before it opens anything, and an X error it reports later breaks nothing."""
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver()
+        env = opener_on_path(x, tmp)
+        program = subprocess.Popen([e2e.program_path], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
+        e2e.started.append(program)
+        window = e2e.find_window(x, TITLE)
+        e2e.wait_for_size(x, window, SCREEN)
+        def target(fd):
+            try:
+                return os.readlink("/proc/%d/fd/%d" % (program.pid, fd))
+            except FileNotFoundError:
+                return "closed"
+        targets = [target(fd) for fd in (0, 1, 2)]
+        check(targets == ["/dev/null"] * 3, "descriptors 0 to 2 lead to %s" % targets)
+        s = reliability.Session.__new__(reliability.Session)
+        s.tmp, s.x, s.window = tmp, x, window
+        notation_request(s, "1")
+        placement = s.wait_requests(1)[0]
+        wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
+        x.run(e2e.xwin_path, "vanish", "UTF8_STRING")
+        x.run(e2e.xwin_path, "bad-request")  # an error line for the closed stderr
+        notation_request(s, "space")
+        check(reliability.pieces(s.wait_requests(2)[1]) == 2, "the program froze after an X error")
+        e2e.close(x, window)
+        try:
+            status = program.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise e2e.Failure("the close button did nothing")
+        check(status == 0, "close gave status %s" % status)
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(globals()))
