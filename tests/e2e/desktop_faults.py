@@ -23,7 +23,9 @@ import reliability
 from e2e import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check, wait_until
 
 TITLE = "Quorvelandine for Chess"
-FULL_SCREEN_LIMIT = 2.0  # the longest a shell command waits for full screen to go or come back
+# The probe's bound on each wait of a shell command for full screen to go or
+# come back: far beyond PATIENCE, so a wait that runs into it fails the case.
+FULL_SCREEN_LIMIT = 20 * PATIENCE
 HEADS = (960, 600)  # each of the two heads of the nested screen
 CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
 
@@ -74,16 +76,12 @@ def size_during_command(tmp):
 
 
 def run_command(program, tmp):
-    """Lets the probe run its stand-in command and ends it; returns how long the
-    probe took to start it and to go on after it ended, in seconds."""
-    asked = time.monotonic()
+    """Lets the probe run its stand-in command, then ends it; the probe must
+    start it, and go on after it, within PATIENCE."""
     program.release()
     wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
-    to_start = time.monotonic() - asked
-    released = time.monotonic()
     open(os.path.join(tmp, "release"), "w").close()
     program.expect("shell returned")
-    return to_start, time.monotonic() - released
 
 
 def full_screen_probe(x):
@@ -207,16 +205,13 @@ def test_full_screen_changes_wait_no_longer_than_they_take():
         with tempfile.TemporaryDirectory() as tmp:
             x = server()
             WindowManager(x)
-            program, window = shell_probe(x, tmp, *options)
+            program, window = shell_probe(x, tmp, "--full-screen-limit", str(FULL_SCREEN_LIMIT), *options)
             if not options:
                 e2e.wait_for_size(x, window, PICTURE)
                 x.run("xdotool", "windowsize", window, *map(str, size))
                 x.run("xdotool", "windowmove", window, "-60", "-100")  # the frame's title bar off the screen too
             e2e.wait_for_size(x, window, size)
-            to_start, to_go_on = run_command(program, tmp)
-            check(to_start < FULL_SCREEN_LIMIT and to_go_on < FULL_SCREEN_LIMIT,
-                  "%s: the command started %.1f s after the request, the probe went on %.1f s after it"
-                  % (name, to_start, to_go_on))
+            run_command(program, tmp)
             check(size_during_command(tmp) == (PICTURE if options else size),
                   "%s: the command ran with the window at %s" % (name, size_during_command(tmp),))
             e2e.wait_for_size(x, window, size)

@@ -10,6 +10,7 @@
 //   --shell COMMAND   run COMMAND through the shell
 //   --gate STEP       before STEP (error, shell or poll) wait for a line on stdin
 //   --latency N       time N keys from the type-ahead buffer to the poll, then end
+//   --full-screen-limit S  wait up to S seconds for each full-screen change around a shell command
 //
 // Then it polls keys for ever, printing "key" and each key's bytes in hex.
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Options {
   bool full_screen = false, error = false;
   std::set<std::string> gates;
   int latency_keys = 0;
+  std::chrono::milliseconds full_screen_limit = screen::desktop::DesktopHost::kFullScreenLimit;
 } options;
 
 void say(const std::string& line) { std::cout << line << std::endl; }
@@ -148,10 +150,11 @@ int main(int argc, char** argv) {
     else if (option == "--shell") options.shell = value();
     else if (option == "--gate") options.gates.insert(value());
     else if (option == "--latency") options.latency_keys = std::stoi(value());
+    else if (option == "--full-screen-limit") options.full_screen_limit = std::chrono::seconds(std::stoi(value()));
     else {
       std::fprintf(stderr, "probe: unknown option %s\n", option.c_str());
       return 2;
     }
   }
-  screen::desktop::run("probe", probe);
+  screen::desktop::run("probe", probe, options.full_screen_limit);
 }

@@ -28,14 +28,14 @@ void fill_standard_descriptors() {
 
 }  // namespace
 
-void run(const char* name, void (*program)()) {
+void run(const char* name, void (*program)(), std::chrono::milliseconds full_screen_limit) {
   fill_standard_descriptors();
   program_name = name;
   XInitThreads();  // the window, the clipboard and the dialog each have a connection and a thread
   handle_x_errors(name);
 
   // Both live until the process ends: this function never returns from here on.
-  DesktopHost host;
+  DesktopHost host(full_screen_limit);
   Layer layer(host);
   install_layer(&layer);
   std::thread([program, &host] {

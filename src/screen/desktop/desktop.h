@@ -1,6 +1,9 @@
 // Starting the program on the desktop: the window on the process main thread,
 // the program's own logic on a program thread of its own.
 #pragma once
+#include <chrono>
+
+#include "screen/desktop/desktop_host.h"
 
 namespace screen::desktop {
 
@@ -9,6 +12,10 @@ namespace screen::desktop {
 // (`program` ending counts as program end with status 0). `name` heads the
 // program's messages on stderr. When no X display can be reached, or no window
 // opened, the process ends with status 1 after one line on stderr.
-[[noreturn]] void run(const char* name, void (*program)());
+// `full_screen_limit` bounds each wait of a shell command for the window to
+// leave or re-enter full screen (the test program makes it long, so that a
+// wait that runs into it shows).
+[[noreturn]] void run(const char* name, void (*program)(),
+                      std::chrono::milliseconds full_screen_limit = DesktopHost::kFullScreenLimit);
 
 }  // namespace screen::desktop

@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kWindowCheck = 100ms;
 
-// How long a shell command waits for the window to leave or re-enter full screen.
-constexpr auto kFullScreenLimit = 2s;
 
 // Runs `command` through /bin/sh and waits for it; its exit status does not matter.
 // A shell that cannot be started (no process or memory to spare) costs one line.
@@ -43,7 +41,8 @@ void run_through_shell(const std::string& command) {
 
 }  // namespace
 
-DesktopHost::DesktopHost() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+DesktopHost::DesktopHost(std::chrono::milliseconds full_screen_limit)
+    : full_screen_limit_(full_screen_limit), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 DesktopHost::~DesktopHost() { close(wake_fd_); }
 
 // Looks every 100 ms, and is woken at once when the window opens.
@@ -91,7 +90,7 @@ bool DesktopHost::change_full_screen_and_wait(bool on) {
   full_screen_request_ = on;
   std::uint64_t ticket = ++full_screen_asked_;
   wake_window();
-  auto limit = std::chrono::steady_clock::now() + kFullScreenLimit;
+  auto limit = std::chrono::steady_clock::now() + full_screen_limit_;
   bool taken = changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_taken_ >= ticket; });
   bool before = taken ? full_screen_at_taking_ : full_screen_;
   changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_ == on; });

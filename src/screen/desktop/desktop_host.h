@@ -33,7 +33,11 @@ struct WindowRequests {
 
 class DesktopHost : public Host {
  public:
-  DesktopHost();
+  // How long a shell command waits, at most, for the window to leave or
+  // re-enter full screen: a hung window manager must not hold the program.
+  static constexpr std::chrono::milliseconds kFullScreenLimit{2000};
+
+  explicit DesktopHost(std::chrono::milliseconds full_screen_limit = kFullScreenLimit);
   ~DesktopHost() override;
 
   // Host services, called on the program thread.
@@ -96,6 +100,7 @@ class DesktopHost : public Host {
   std::atomic<bool> dialog_open_{false};
   std::atomic<bool> waiting_for_key_{false};
   std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
+  const std::chrono::milliseconds full_screen_limit_;
   const int wake_fd_;
   std::atomic<const Layer*> layer_{nullptr};
   std::uint64_t announced_version_ = ~std::uint64_t{0};  // program thread only
