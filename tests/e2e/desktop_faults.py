@@ -121,7 +121,7 @@ def x_errors(program):
 
 def test_full_screen_held_alt_enter_switches_once():
     """Alt+Enter held while the key repeats switches once, and queues no key."""
-    x = Xserver()
+    x = Xserver(autorepeat=True)
     program, window = full_screen_probe(x)
     for held, size in [(1.5, PICTURE), (1.5, SCREEN), (3.0, PICTURE)]:
         x.run("xdotool", "windowfocus", window)

@@ -63,13 +63,17 @@ def wait_until(poll, timeout, what, interval=0.05):
 class Xserver:
     """An Xvfb on a display number it picks itself, so cases can run side by side.
     `server` replaces the Xvfb and its screen (say, a nested Xephyr, which then
-    runs under the X server `inside`); `options` are added to its command line."""
+    runs under the X server `inside`); `options` are added to its command line.
+    Keys do not repeat unless `autorepeat`: on a busy machine the typing tool
+    may be held up between a key's press and its release for longer than the
+    repeat delay, and the key would then arrive twice."""
 
-    def __init__(self, server=None, options=(), inside=None):
+    def __init__(self, server=None, options=(), inside=None, autorepeat=False):
         read_end, write_end = os.pipe()
         server = server or ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN]
+        repeat = [] if autorepeat else ["-r"]
         self.proc = subprocess.Popen(
-            [*server, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *options],
+            [*server, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *repeat, *options],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=inside.env if inside else None)
         started.append(self.proc)
