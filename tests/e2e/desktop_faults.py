@@ -222,19 +222,21 @@ def test_full_screen_changes_wait_no_longer_than_they_take():
 # --- the window's end -------------------------------------------------------------
 
 def test_window_end_destroyed_by_another_client():
-    """Another client destroys the window outright, without and under openbox:
-    the program ends with status 0, as after the close button."""
-    for managed in [False, True]:
+    """Another client destroys the window outright, or ends the window's
+    connection (a force-close, as xkill does), without and under openbox: the
+    program ends with status 0, as after the close button."""
+    ends = {"destroyed": lambda x, window: x.run(e2e.xwin_path, "destroy", window),
+            "force-closed": lambda x, window: x.run("xkill", "-id", window)}
+    for how, managed in [("destroyed", False), ("destroyed", True), ("force-closed", False), ("force-closed", True)]:
         x = Xserver()
         if managed:
             WindowManager(x)
         program = e2e.probe(x, "--full-screen", "--clipboard", "held")
         program.expect("polling")
-        window = e2e.find_window(x, PROBE_TITLE)
-        x.run(e2e.xwin_path, "destroy", window)
-        status = program.status(PATIENCE, "the window was destroyed")
-        check(status == 0, "a destroyed window gave status %s; stderr: %s" % (status, program.stderr()))
-        check(program.stderr() == [], "a destroyed window wrote to stderr: %s" % program.stderr())
+        ends[how](x, e2e.find_window(x, PROBE_TITLE))
+        status = program.status(PATIENCE, "the window was " + how)
+        check(status == 0, "a %s window gave status %s; stderr: %s" % (how, status, program.stderr()))
+        check(program.stderr() == [], "a %s window wrote to stderr: %s" % (how, program.stderr()))
         e2e.stop_all()
 
 

@@ -15,12 +15,16 @@ const char* program_name = "";
 std::atomic<Display*> quiet_displays[4];
 std::atomic<XID> own_window{0};
 
-// The X server went away: end at once instead of hanging or running exit()
-// while other threads are still at work.
-int end_on_lost_connection(Display*) {
-  std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
+// A connection went: end at once instead of hanging or running exit() while
+// other threads are still at work. If the X server still takes connections,
+// another client ended this one (a window manager's force-close, xkill), which
+// takes the window away as the close button does: status 0. Otherwise the X
+// server went away: status 1.
+int end_on_lost_connection(Display* display) {
+  bool server_there = XOpenDisplay(DisplayString(display)) != nullptr;
+  if (!server_there) std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
   std::fflush(nullptr);
-  _exit(1);
+  _exit(server_there ? 0 : 1);
 }
 
 bool expected(Display* display, const XErrorEvent& error) {
