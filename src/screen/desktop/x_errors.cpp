@@ -1,5 +1,6 @@
 #include "screen/desktop/x_errors.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,13 +16,25 @@ const char* program_name = "";
 std::atomic<Display*> quiet_displays[4];
 std::atomic<XID> own_window{0};
 
+// Whether the X server still holds `display`'s connection open. A server that
+// went away closes every connection at once; waiting a moment covers the
+// closes that are still on their way. Waits only when the answer is yes.
+bool still_connected(Display* display) {
+  pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+  return poll(&connection, 1, 100) == 0;
+}
+
 // A connection went: end at once instead of hanging or running exit() while
-// other threads are still at work. If the X server still takes connections,
-// another client ended this one (a window manager's force-close, xkill), which
-// takes the window away as the close button does: status 0. Otherwise the X
-// server went away: status 1.
-int end_on_lost_connection(Display* display) {
-  bool server_there = XOpenDisplay(DisplayString(display)) != nullptr;
+// other threads are still at work. If another of the program's connections is
+// still open, the X server is there and another client ended this one (a
+// window manager's force-close, xkill), which takes the window away as the
+// close button does: status 0. Otherwise the X server went away: status 1.
+int end_on_lost_connection(Display* lost) {
+  bool server_there = false;
+  for (auto& quiet : quiet_displays) {
+    Display* other = quiet.load();
+    if (other && other != lost && still_connected(other)) server_there = true;
+  }
   if (!server_there) std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
   std::fflush(nullptr);
   _exit(server_there ? 0 : 1);
