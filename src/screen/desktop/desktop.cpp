@@ -16,7 +16,7 @@
 namespace screen::desktop {
 namespace {
 
-const char* program_name = "";
+const char* name_given = "";
 
 // Descriptors 0 to 2 closed at start would be taken by the first things the
 // program opens (its X connection among them), and a line for stderr would
@@ -30,9 +30,9 @@ void fill_standard_descriptors() {
 
 void run(const char* name, void (*program)(), std::chrono::milliseconds full_screen_limit) {
   fill_standard_descriptors();
-  program_name = name;
+  name_given = name;
   XInitThreads();  // the window, the clipboard and the dialog each have a connection and a thread
-  handle_x_errors(name);
+  handle_x_errors();
 
   // Both live until the process ends: this function never returns from here on.
   DesktopHost host(full_screen_limit);
@@ -42,12 +42,14 @@ void run(const char* name, void (*program)(), std::chrono::milliseconds full_scr
     try {
       program();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+      std::fprintf(stderr, "%s: %s\n", program_name(), e.what());
       host.end_program(1);
     }
     host.end_program(0);
   }).detach();
   run_window(host, layer, name);
 }
+
+const char* program_name() { return name_given; }
 
 }  // namespace screen::desktop

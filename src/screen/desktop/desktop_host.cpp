@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "screen/desktop/clipboard.h"
+#include "screen/desktop/desktop.h"
 #include "screen/desktop/error_dialog.h"
 #include "screen/keys.h"
 #include "screen/layer.h"
@@ -24,14 +25,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kWindowCheck = 100ms;
 
-
 // Runs `command` through /bin/sh and waits for it; its exit status does not matter.
 // A shell that cannot be started (no process or memory to spare) costs one line.
 void run_through_shell(const std::string& command) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child;
   if (int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ)) {
-    std::fprintf(stderr, "%s: could not start the shell command: %s\n", program_invocation_short_name,
+    std::fprintf(stderr, "%s: could not start the shell command: %s\n", program_name(),
                  std::strerror(error));
     return;
   }
@@ -71,7 +71,7 @@ void DesktopHost::request_full_screen() {
 
 void DesktopHost::set_clipboard(const std::string& text) {
   if (!clipboard_) clipboard_ = std::make_unique<Clipboard>();
-  if (!clipboard_->set(text)) std::fprintf(stderr, "%s: could not take the clipboard\n", program_invocation_short_name);
+  if (!clipboard_->set(text)) std::fprintf(stderr, "%s: could not take the clipboard\n", program_name());
 }
 
 void DesktopHost::run_shell(const std::string& command) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "screen/desktop/desktop.h"
 #include "screen/desktop/window_watch.h"
 #include "screen/desktop/x_errors.h"
 
@@ -32,7 +33,6 @@ constexpr unsigned char kDeleteCharacter = 127;
 // Only the window thread touches it.
 DesktopHost* host = nullptr;
 Layer* layer = nullptr;
-const char* program_name = "";
 std::uint64_t shown_version = ~std::uint64_t{0};
 std::uint64_t asked_version = ~std::uint64_t{0};  // the last version a redraw was asked for
 std::vector<std::uint8_t> picture;
@@ -63,7 +63,7 @@ int scan_code_of(int special) {
 [[noreturn]] void fail(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::fprintf(stderr, "%s: ", program_name);
+  std::fprintf(stderr, "%s: ", program_name());
   std::vfprintf(stderr, format, args);
   std::fputc('\n', stderr);
   va_end(args);
@@ -225,7 +225,6 @@ void close_window() {
 void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name) {
   host = &desktop_host;
   layer = &shown_layer;
-  program_name = name;
 
   Display* watching = connect_or_fail();
   // freeglut sees none of the program's arguments: it takes no options.

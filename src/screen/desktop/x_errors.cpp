@@ -1,5 +1,7 @@
 #include "screen/desktop/x_errors.h"
 
+#include "screen/desktop/desktop.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,10 +11,9 @@
 namespace screen::desktop {
 namespace {
 
-const char* program_name = "";
-
 // The connections that expect vanishing windows: the clipboard's and the window
-// watcher's. A handler runs on whichever thread reads the error, so these are atomics.
+// watcher's; a lost connection also looks at them to tell a force-close from a
+// lost server. A handler runs on whichever thread reads the error, so these are atomics.
 std::atomic<Display*> quiet_displays[4];
 std::atomic<XID> own_window{0};
 
@@ -35,7 +36,7 @@ int end_on_lost_connection(Display* lost) {
     Display* other = quiet.load();
     if (other && other != lost && still_connected(other)) server_there = true;
   }
-  if (!server_there) std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
+  if (!server_there) std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name());
   std::fflush(nullptr);
   _exit(server_there ? 0 : 1);
 }
@@ -54,14 +55,13 @@ int report_x_error(Display* display, XErrorEvent* error) {
   if (expected(display, *error)) return 0;
   char text[160];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_name, text, error->request_code);
+  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_name(), text, error->request_code);
   return 0;
 }
 
 }  // namespace
 
-void handle_x_errors(const char* name) {
-  program_name = name;
+void handle_x_errors() {
   XSetIOErrorHandler(end_on_lost_connection);
   XSetErrorHandler(report_x_error);
 }

@@ -7,9 +7,9 @@ namespace screen::desktop {
 
 // Installs the handlers: a lost server ends the process with status 1 and one
 // line (a connection that another client ended while the server stays, with
-// status 0, as a closed window); a failed request is reported with one line on stderr and the program
-// goes on. `name` heads the lines.
-void handle_x_errors(const char* name);
+// status 0, as a closed window); a failed request is reported with one line
+// on stderr and the program goes on.
+void handle_x_errors();
 
 // Errors about windows that no longer exist are expected on `display` and
 // pass in silence: other clients' windows that may go at any moment (a paste
