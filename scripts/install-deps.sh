@@ -8,7 +8,7 @@ packages=(
   freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxtst-dev libxinerama-dev
   libfreetype-dev zlib1g-dev fonts-pc vgabios libgtest-dev
   xvfb xauth xdotool xclip x11-apps x11-utils libgl1-mesa-dri
-  xdg-utils python3 openbox xserver-xephyr
+  xdg-utils python3 openbox xserver-xephyr twm x11-xserver-utils
 )
 
 missing=()

@@ -12,6 +12,7 @@ Every wait has a time limit that only a fault reaches; every process started
 here is killed at the end.
 """
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -33,18 +34,32 @@ CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
 # --- helpers --------------------------------------------------------------------
 
 class WindowManager:
-    """openbox on `x`, up once it has announced itself on the root window."""
+    """A window manager on `x`: openbox, up once it has announced itself on the
+    root window, or twm (which offers no full-screen state), up once it
+    redirects what other clients do to the root window's children."""
 
-    def __init__(self, x):
-        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=x.env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+    def __init__(self, x, name="openbox"):
+        command = {"openbox": ["openbox", "--sm-disable"], "twm": ["twm"]}[name]
+        self.x = x
+        self.proc = subprocess.Popen(command, env=x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         e2e.started.append(self.proc)
-        wait_until(lambda: "window id" in x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False),
-                   PATIENCE, "openbox to start")
+        if name == "openbox":
+            self.check_window = wait_until(lambda: self.announced(), PATIENCE, "openbox to start")
+        else:
+            wait_until(lambda: "SubstructureRedirect" in x.run("xwininfo", "-root", "-events"), PATIENCE,
+                       "twm to start")
+
+    def announced(self):
+        out = self.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False)
+        return out.split()[-1] if "window id" in out else None
 
     def leave(self):
+        """Ends openbox, and waits until the server has carried out all it
+        asked before it went: its check window goes only after that."""
         self.proc.terminate()
         self.proc.wait(PATIENCE)
+        wait_until(lambda: self.x.run("xwininfo", "-id", self.check_window, check_status=False) == "", PATIENCE,
+                   "openbox's check window to go")
 
 
 def two_heads():
@@ -217,6 +232,75 @@ def test_full_screen_changes_wait_no_longer_than_they_take():
             e2e.wait_for_size(x, window, size)
             e2e.window_closes_cleanly(program, x, window)
             e2e.stop_all()
+
+
+def place(x, window):
+    """The window's top left corner on the screen."""
+    out = x.run("xwininfo", "-id", window)
+    return tuple(int(re.search(r"Absolute upper-left %s: +(-?\d+)" % axis, out).group(1)) for axis in "XY")
+
+
+def alternates(program, x, window, sizes):
+    """Alt+Enter, once for each of `sizes`: the window takes each in turn, and keys still come."""
+    for size in sizes:
+        alt_enter(x, window)
+        keys_still_come(program, x, window)
+        e2e.wait_for_size(x, window, size)
+
+
+def test_full_screen_under_a_manager_without_the_state():
+    """twm frames windows under a title bar and knows no full-screen state: full
+    screen is the window over the whole screen, its title bar off it; a shell
+    command runs in the window and waits only while the change takes; Alt+Enter
+    goes on alternating."""
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver()
+        WindowManager(x, "twm")
+        program, window = shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
+        e2e.wait_for_size(x, window, SCREEN)
+        wait_until(lambda: place(x, window) == (0, 0), PATIENCE, "the full-screen window at the screen's corner")
+        run_command(program, tmp)
+        check(size_during_command(tmp) == PICTURE, "under twm the command ran with the window at %s"
+              % (size_during_command(tmp),))
+        e2e.wait_for_size(x, window, SCREEN)
+        program.expect("polling")
+        alternates(program, x, window, [PICTURE, SCREEN, PICTURE])
+        e2e.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_on_a_screen_the_size_of_the_window():
+    """No window manager, a screen of 640 x 400: full screen and the window are
+    the same, and a shell command waits for no change that cannot show."""
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver(server=["Xvfb", "-screen", "0", "%dx%dx24" % PICTURE])
+        program, window = shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
+        run_command(program, tmp)
+        check(size_during_command(tmp) == PICTURE, "the command ran with the window at %s" % (size_during_command(tmp),))
+        program.expect("polling")
+        alternates(program, x, window, [PICTURE, PICTURE])
+        e2e.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_after_the_screen_is_resized():
+    """openbox keeps the window in full screen over a screen made smaller: the
+    program reads the screen's size anew, so Alt+Enter and a shell command
+    still leave and re-enter full screen."""
+    smaller = (1024, 640)
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver()
+        WindowManager(x)
+        program, window = shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
+        e2e.wait_for_size(x, window, SCREEN)
+        x.run("xrandr", "--fb", "%dx%d" % smaller, check_status=False)  # Xvfb's output keeps its mode: an error
+        check("%dx%d pixels" % smaller in x.run("xdpyinfo"), "the screen was not resized")
+        e2e.wait_for_size(x, window, smaller)
+        run_command(program, tmp)
+        check(size_during_command(tmp) == PICTURE, "on the resized screen the command ran with the window at %s"
+              % (size_during_command(tmp),))
+        e2e.wait_for_size(x, window, smaller)
+        program.expect("polling")
+        alternates(program, x, window, [PICTURE, smaller])
+        e2e.window_closes_cleanly(program, x, window)
 
 
 # --- the window's end -------------------------------------------------------------

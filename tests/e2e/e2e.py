@@ -268,6 +268,9 @@ def test_real_program_title_and_full_screen():
     program = Program([program_path], x.env)
     window = find_window(x, "Quorvelandine for Chess")
     wait_for_size(x, window, SCREEN)
+    named = x.run("xprop", "-id", window, "WM_CLASS", "_NET_WM_PID")
+    check(named.splitlines() == ['WM_CLASS(STRING) = "quorvelandine", "Quorvelandine"',
+                                 "_NET_WM_PID(CARDINAL) = %d" % program.proc.pid], "the window's names: %s" % named)
     window_closes_cleanly(program, x, window)
 
 
@@ -469,6 +472,37 @@ def test_no_display_gives_status_1_and_one_line():
             lines = done.stderr.splitlines()
             check(done.returncode == 1, "%s without a display: status %s" % (binary, done.returncode))
             check(len(lines) == 1 and named in lines[0], "%s without a display said %s" % (binary, lines))
+
+
+def test_display_that_refuses_gives_status_1_and_one_line():
+    """A display that is there and refuses the connection says so, in the same
+    line whichever of the program's connections it refused: no authorisation
+    (a wrong XAUTHORITY), or no room for one more client (the first connection
+    or freeglut's). Xlib writes the server's reason on lines of its own."""
+    with tempfile.TemporaryDirectory() as tmp:
+        cookie = os.path.join(tmp, "cookie")
+        subprocess.run(["xauth", "-f", cookie, "add", ":0", ".", "%032x" % random.getrandbits(128)], check=True,
+                       capture_output=True)
+        guarded = Xserver(options=["-auth", cookie])
+        crowded = Xserver(options=["-maxclients", "64"])
+        cases = [("no authorisation", guarded, dict(guarded.env, XAUTHORITY=os.path.join(tmp, "none")), None)]
+        cases += [("room for %d client" % spare, crowded, crowded.env, spare) for spare in (0, 1)]
+        for what, x, env, spare in cases:
+            if spare is not None:
+                crowd = subprocess.Popen([xwin_path, "crowd", "a", str(spare)], env=x.env, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, text=True)
+                started.append(crowd)
+                check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
+            for binary, name in [(program_path, "quorvelandine"), (probe_path, "probe")]:
+                done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=PATIENCE)
+                ours = [line for line in done.stderr.splitlines() if line.startswith(name + ":")]
+                check(done.returncode == 1, "%s, %s: status %s" % (what, name, done.returncode))
+                check(ours == ['%s: cannot open a window: X display "%s" refused the connection' % (name, x.display)],
+                      "%s, %s said %s" % (what, name, done.stderr.splitlines()))
+            if spare is not None:
+                crowd.stdin.write("\n")
+                crowd.stdin.flush()
+                crowd.wait(PATIENCE)
 
 
 def test_lost_x_server_ends_the_program():

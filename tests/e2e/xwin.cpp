@@ -12,8 +12,9 @@
 //                             paste requestor that goes away before the answer
 //   xwin bad-request          hands the clipboard's owner a request naming a property atom
 //                             that does not exist, so that its answer fails
-//   xwin crowd KEY            opens connections until the server refuses one, types KEY (a
-//                             key sym name) on one of them, prints how many it holds, and
+//   xwin crowd KEY [SPARE]    opens connections until the server refuses one, types KEY (a
+//                             key sym name) on one of them, closes SPARE of them again
+//                             (room for that many clients), prints how many it holds, and
 //                             closes them when a line comes on stdin
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -206,10 +207,14 @@ int bad_request(Display* display) {
 
 // Holds as many connections as the server takes, until stdin says to let go;
 // the key is typed once the server is full, so that what it sets off finds no room.
-int crowd(const char* key) {
+int crowd(const char* key, int spare) {
   std::vector<Display*> held;
   while (Display* display = XOpenDisplay(nullptr)) held.push_back(display);
-  if (held.empty()) return 1;
+  if (int(held.size()) <= spare) return 1;
+  for (; spare > 0; --spare) {
+    XCloseDisplay(held.back());
+    held.pop_back();
+  }
   Display* display = held.front();
   KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
   XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string command = argv[1];
-  if (command == "crowd" && argc == 3) return crowd(argv[2]);
+  if (command == "crowd" && (argc == 3 || argc == 4)) return crowd(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "xwin: no display\n");

@@ -84,7 +84,8 @@ void DesktopHost::run_shell(const std::string& command) {
 // What the window was is read back by the window thread when it takes the
 // request, so a change the window manager made a moment ago counts. Asked
 // even when the window already shows it: an Alt+Enter change still under way
-// must not undo it.
+// must not undo it. The wait ends when the change has settled: shown, or
+// answered otherwise (the same size, a manager that did something else).
 bool DesktopHost::change_full_screen_and_wait(bool on) {
   std::unique_lock lock(mutex_);
   full_screen_request_ = on;
@@ -93,7 +94,7 @@ bool DesktopHost::change_full_screen_and_wait(bool on) {
   auto limit = std::chrono::steady_clock::now() + full_screen_limit_;
   bool taken = changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_taken_ >= ticket; });
   bool before = taken ? full_screen_at_taking_ : full_screen_;
-  changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_ == on; });
+  changed_.wait_until(lock, limit, [&] { return closed_ || full_screen_settled_ >= ticket; });
   return before;
 }
 
@@ -178,11 +179,13 @@ void DesktopHost::full_screen_taken(std::uint64_t ticket, bool on) {
   changed_.notify_all();
 }
 
-void DesktopHost::full_screen_shown(bool on) {
+void DesktopHost::full_screen_shown(bool on, bool settled) {
   {
     std::lock_guard lock(mutex_);
-    if (full_screen_ == on) return;
+    bool now_settled = settled && full_screen_settled_ < full_screen_taken_;
+    if (full_screen_ == on && !now_settled) return;
     full_screen_ = on;
+    if (now_settled) full_screen_settled_ = full_screen_taken_;
   }
   changed_.notify_all();
 }

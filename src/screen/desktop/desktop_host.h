@@ -67,8 +67,9 @@ class DesktopHost : public Host {
   void window_opened(unsigned long x_window);
   // Takes what the program asked for since the last turn.
   WindowRequests take_requests();
-  // Whether the window is in full screen, as read back from it after a change.
-  void full_screen_shown(bool on);
+  // Whether the window is in full screen, as read back from it after a change,
+  // and whether the change under way, if any, has settled.
+  void full_screen_shown(bool on, bool settled);
   // The window thread has taken full-screen request `ticket`, reading the
   // window back just before: `on` is what it was then.
   void full_screen_taken(std::uint64_t ticket, bool on);
@@ -94,6 +95,7 @@ class DesktopHost : public Host {
   std::optional<std::string> title_;
   std::optional<bool> full_screen_request_;  // for the window thread's next turn
   std::uint64_t full_screen_asked_ = 0, full_screen_taken_ = 0;  // requests made and taken
+  std::uint64_t full_screen_settled_ = 0;  // the last request taken whose change has settled
   bool full_screen_ = false;        // what the window is, read back from it
   bool full_screen_at_taking_ = false;  // what it was when the last request was taken
   std::atomic<bool> closed_{false};

@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,10 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "screen/desktop/desktop.h"
+#include "screen/desktop/display_socket.h"
 #include "screen/desktop/window_watch.h"
 #include "screen/desktop/x_errors.h"
 
@@ -71,22 +75,51 @@ int scan_code_of(int special) {
   _exit(1);
 }
 
+// Ends the process with one line that says why `name` could not be opened:
+// nothing answers there, or the server answered and refused (Xlib has then
+// written the server's reason on a line of its own).
+[[noreturn]] void fail_to_open(const char* name) {
+  if (display_socket_answers(name)) fail("cannot open a window: X display \"%s\" refused the connection", name);
+  fail("cannot open a window: X display \"%s\" cannot be reached", name);
+}
+
 // Connects to the X display, or ends the process with one line that names it.
 // Opened before freeglut's own, the connection then watches the window.
 Display* connect_or_fail() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) fail("cannot open a window: DISPLAY is not set");
   Display* display = XOpenDisplay(nullptr);
-  if (!display) fail("cannot open a window: X display \"%s\" cannot be reached", name);
+  if (!display) fail_to_open(name);
   return display;
 }
 
 // freeglut reports its fatal errors here (a window it cannot open, say); its own
-// handler would call exit() with the program thread still running.
+// handler would call exit() with the program thread still running. Its own
+// connection to the display failing is told as the first one's would be.
 void fail_in_freeglut(const char* format, std::va_list args) {
   char text[256];
   std::vsnprintf(text, sizeof text, format, args);
+  if (std::strncmp(text, "failed to open display", 22) == 0) fail_to_open(std::getenv("DISPLAY"));
   fail("%s", text);
+}
+
+// The window's class and its process: taskbars group windows and managers
+// match their rules by class; the process id (with the machine it runs on)
+// lets a manager end a window that no longer answers.
+void name_the_window(Display* display, Window window, const char* name) {
+  XClassHint names{const_cast<char*>(name), const_cast<char*>("Quorvelandine")};
+  XSetClassHint(display, window, &names);
+  char machine[256] = "";
+  gethostname(machine, sizeof machine - 1);
+  char* machine_name = machine;
+  XTextProperty text;
+  if (XStringListToTextProperty(&machine_name, 1, &text)) {
+    XSetWMClientMachine(display, window, &text);
+    XFree(text.value);
+  }
+  long pid = getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
 }
 
 // A texture for the 640 x 400 picture, sampled without smoothing, over the
@@ -149,6 +182,7 @@ bool look_for_work() {
     watch.read_back();
     host->full_screen_taken(requests.full_screen_ticket, watch.full_screen());
     watch.want(*requests.full_screen);
+    host->full_screen_shown(watch.full_screen(), watch.settled());
   }
   std::uint64_t version = layer->version();
   bool redraw = version != shown_version && version != asked_version;
@@ -176,7 +210,7 @@ void run_event_loop() {
     // The watch first: freeglut must not draw into a window another client has destroyed.
     watch.take_events();
     if (watch.destroyed()) return lose_window();
-    host->full_screen_shown(watch.full_screen());
+    host->full_screen_shown(watch.full_screen(), watch.settled());
     glutMainLoopEvent();
     if (window_gone) return;
     host->take_wake();
@@ -240,6 +274,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   // manager, and its full screen then lands one pixel off the corner.
   glutInitWindowPosition(0, 0);
   glutCreateWindow(name);
+  name_the_window(glXGetCurrentDisplay(), glXGetCurrentDrawable(), name);
   if (GLenum error = glewInit(); error != GLEW_OK)
     fail("cannot load OpenGL: %s", reinterpret_cast<const char*>(glewGetErrorString(error)));
   set_up_presentation();

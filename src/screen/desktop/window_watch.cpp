@@ -1,9 +1,8 @@
 #include "screen/desktop/window_watch.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
-
-#include <vector>
 
 #include "screen/desktop/x_errors.h"
 
@@ -53,6 +52,7 @@ void WindowWatch::watch(Display* display, Window window, int windowed_width, int
   supported_ = XInternAtom(display_, "_NET_SUPPORTED", False);
   state_ = XInternAtom(display_, "_NET_WM_STATE", False);
   state_full_screen_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+  motif_hints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
   // Size, place, parent and end of the window, its state, and a window manager coming or going.
   XSelectInput(display_, window_, StructureNotifyMask | PropertyChangeMask);
   XSelectInput(display_, root_, PropertyChangeMask);
@@ -61,15 +61,23 @@ void WindowWatch::watch(Display* display, Window window, int windowed_width, int
 }
 
 // Reading back makes round trips, which may bring further events in: those
-// are taken too before the window thread sleeps.
+// are taken too before the window thread sleeps. A manager that only frames
+// windows answers every request to move or resize one with a ConfigureNotify,
+// real or made up, whatever it did with the request.
 void WindowWatch::take_events() {
   while (!destroyed_ && XPending(display_)) {
+    bool answered = false;
     while (XPending(display_)) {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == DestroyNotify && event.xdestroywindow.window == window_) destroyed_ = true;
+      if (event.type == ConfigureNotify && event.xconfigure.window == window_ && asked_ &&
+          asked_through_ == Manager::frames_only && event.xany.serial >= asked_serial_)
+        answered = true;
     }
-    if (!destroyed_) read_back();
+    if (destroyed_) return;
+    read_back();
+    if (answered && asked_) settle();
   }
 }
 
@@ -77,12 +85,13 @@ bool WindowWatch::events_waiting() const { return XEventsQueued(display_, Queued
 
 void WindowWatch::want(bool on) {
   wanted_ = on;
-  if (asked_.value_or(shown_) != on) send(on);
+  if (asked_.value_or(level_) != on) send(on);
 }
 
 void WindowWatch::toggle() {
+  read_back();
   wanted_ = !wanted_;
-  send_next();
+  if (!asked_ && wanted_ != level_) send(wanted_);
 }
 
 void WindowWatch::hide() {
@@ -100,15 +109,29 @@ std::optional<WindowWatch::Rect> WindowWatch::place() {
   return Rect{x, y, int(width), int(height)};
 }
 
+// A window manager, of whatever kind, is the client that redirects what
+// others do to the root window's children; one that offers full screen says so.
+WindowWatch::Manager WindowWatch::manager() {
+  if (manager_offers_full_screen()) return Manager::full_screen_state;
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display_, root_, &root) && (root.all_event_masks & SubstructureRedirectMask))
+    return Manager::frames_only;
+  return Manager::none;
+}
+
 // A manager that offers full screen names a check window on the root window
 // that names itself, and lists the state among what it supports. One that has
-// exited leaves at most a stale name behind.
-bool WindowWatch::manager_does_full_screen() {
+// exited leaves at most a stale name behind. The check window's end is heard
+// of, so that the manager's exit is followed.
+bool WindowWatch::manager_offers_full_screen() {
   auto check = items_of(display_, root_, supporting_check_, XA_WINDOW);
   if (check.size() != 1) return false;
   auto itself = items_of(display_, Window(check[0]), supporting_check_, XA_WINDOW);
   if (itself.size() != 1 || itself[0] != check[0]) return false;
-  XSelectInput(display_, Window(check[0]), StructureNotifyMask);  // hear of the manager's exit
+  if (Window(check[0]) != followed_check_) {
+    followed_check_ = Window(check[0]);
+    XSelectInput(display_, followed_check_, StructureNotifyMask);
+  }
   return holds(items_of(display_, root_, supported_, XA_ATOM), state_full_screen_);
 }
 
@@ -116,56 +139,87 @@ bool WindowWatch::has_full_screen_state() {
   return holds(items_of(display_, window_, state_, XA_ATOM), state_full_screen_);
 }
 
-bool WindowWatch::covers_a_head(const Rect& window, Rect& head) {
-  std::vector<Rect> heads;
+// Xinerama's heads, or the root window as it is now: a screen resized since
+// the program connected has a new size that Xlib's DisplayWidth never learns.
+std::vector<WindowWatch::Rect> WindowWatch::heads() {
+  std::vector<Rect> found;
   int count = 0;
   if (XineramaIsActive(display_)) {
     if (XineramaScreenInfo* info = XineramaQueryScreens(display_, &count)) {
-      for (int i = 0; i < count; ++i) heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+      for (int i = 0; i < count; ++i) found.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
       XFree(info);
     }
   }
-  int screen = DefaultScreen(display_);
-  if (heads.empty()) heads.push_back({0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
-  for (const Rect& each : heads)
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (found.empty() && XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth))
+    found.push_back({0, 0, int(width), int(height)});
+  return found;
+}
+
+WindowWatch::Rect WindowWatch::head_of(const Rect& window, bool& covered) {
+  std::vector<Rect> all = heads();
+  covered = false;
+  if (all.empty()) return window;
+  for (const Rect& each : all)
     if (window.covers(each)) {
-      head = each;
-      return true;
+      covered = true;
+      return each;
     }
-  head = heads.front();
+  Rect head = all.front();
   Rect centre{window.x + window.width / 2, window.y + window.height / 2, 1, 1};
-  for (const Rect& each : heads)
+  for (const Rect& each : all)
     if (each.covers(centre)) head = each;
+  return head;
+}
+
+bool WindowWatch::shows_full_screen(Manager kind, const Rect& window) {
+  bool covered;
+  Rect head = head_of(window, covered);
+  switch (kind) {
+    case Manager::full_screen_state: return covered && has_full_screen_state();
+    case Manager::frames_only: return covered || (window.width >= head.width && window.height >= head.height);
+    case Manager::none: return covered;
+  }
   return false;
 }
 
+// Under a manager that offers the state, what it has granted is its state on
+// the window (the size follows it); otherwise it is what shows.
 void WindowWatch::read_back() {
   auto rect = place();
   if (!rect) return;  // gone: its DestroyNotify is on the way
-  Rect head;
-  bool covers = covers_a_head(*rect, head);
-  if (!covers) windowed_ = *rect;
-  bool now = covers && (!manager_does_full_screen() || has_full_screen_state());
-  if (now != shown_) {
-    shown_ = now;
-    if (asked_) {
-      if (*asked_ == now) asked_.reset();
-    } else {
-      wanted_ = now;  // changed by someone else: the window manager, the user, another client
-    }
-  }
-  send_next();
+  Manager kind = manager();
+  shown_ = shows_full_screen(kind, *rect);
+  level_ = kind == Manager::full_screen_state ? has_full_screen_state() : shown_;
+  if (!shown_) windowed_ = *rect;
+  if (asked_ && (level_ == *asked_ || asked_through_ == Manager::none || kind != asked_through_)) settle();
+  if (!asked_) wanted_ = level_;  // follows changes made by others: the manager, the user, another client
 }
 
-void WindowWatch::send_next() {
-  if (!asked_ && wanted_ != shown_) send(wanted_);
+// The change under way is over, shown or not. A press made meanwhile is sent
+// now; without one, what the window came to be is what is wanted.
+void WindowWatch::settle() {
+  bool pressed_since = wanted_ != *asked_;
+  asked_.reset();
+  if (!pressed_since) wanted_ = level_;
+  if (wanted_ != level_) send(wanted_);
 }
 
-// With a window manager that offers the state, asks it; without one, sets the
+// With a window manager that offers the state, asks it; otherwise sets the
 // window's size and place over the head it is on, or back to where it was.
+// A manager that only frames windows is asked to keep the window's own corner
+// where it is put (its title bar then goes off the screen) and to leave out
+// its decorations, if it reads those hints.
 void WindowWatch::send(bool on) {
+  auto rect = place();
+  if (!rect) return;
+  Manager kind = manager();
   asked_ = on;
-  if (manager_does_full_screen()) {
+  asked_through_ = kind;
+  asked_serial_ = NextRequest(display_);
+  if (kind == Manager::full_screen_state) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
@@ -175,14 +229,36 @@ void WindowWatch::send(bool on) {
     event.xclient.data.l[1] = long(state_full_screen_);
     event.xclient.data.l[3] = 1;  // asked by the application itself
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  } else if (auto rect = place()) {
-    Rect head;
-    covers_a_head(*rect, head);
-    const Rect& to = on ? head : windowed_;
-    XMoveResizeWindow(display_, window_, to.x, to.y, unsigned(to.width), unsigned(to.height));
-    if (on) XRaiseWindow(display_, window_);
+    XFlush(display_);
+    return;
   }
-  XFlush(display_);
+  bool covered;
+  Rect to = on ? head_of(*rect, covered) : windowed_;
+  if (kind == Manager::frames_only) {
+    XSizeHints hints{};
+    long given = 0;
+    XGetWMNormalHints(display_, window_, &hints, &given);
+    hints.flags |= PWinGravity;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display_, window_, &hints);
+    long motif[5] = {2, 0, on ? 0 : 1, 0, 0};  // decorations: none in full screen
+    XChangeProperty(display_, window_, motif_hints_, motif_hints_, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    asked_serial_ = NextRequest(display_);
+  }
+  if (to.x == rect->x && to.y == rect->y && to.width == rect->width && to.height == rect->height) {
+    asked_.reset();  // nothing to change: no answer will come
+    wanted_ = level_;
+    return;
+  }
+  XMoveResizeWindow(display_, window_, to.x, to.y, unsigned(to.width), unsigned(to.height));
+  if (on) XRaiseWindow(display_, window_);
+  if (kind == Manager::none) {
+    XSync(display_, False);  // done as soon as the server has it
+    read_back();
+  } else {
+    XFlush(display_);
+  }
 }
 
 }  // namespace screen::desktop
