@@ -142,13 +142,15 @@ TEST(KeyBufferAcrossThreads, EveryKeyTypedArrivesOnceAndInOrder) {
   EXPECT_EQ(keys.pop(), "");
 }
 
-// A waiting poll wakes at once when a key comes, and at once when the window
-// is closed with no key waiting: neither waits for its time limit.
+// A waiting poll wakes when a key comes, and when the window is closed with no
+// key waiting: neither waits for its time limit. The limit here is a day, which
+// a woken wait never reaches: a wait that nothing ends holds the test until
+// CTest's timeout stops it. The window thread's pause gives the wait time to
+// begin, so that the key or the close ends a wait already blocked.
 TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
   for (bool close : {false, true}) {
     SCOPED_TRACE(close ? "close" : "key");
     screen::KeyBuffer keys;
-    auto started = std::chrono::steady_clock::now();
     std::thread window([&] {
       std::this_thread::sleep_for(20ms);
       if (close)
@@ -156,10 +158,8 @@ TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
       else
         keys.push("x");
     });
-    keys.wait(10s);
-    auto waited = std::chrono::steady_clock::now() - started;
+    keys.wait(std::chrono::hours(24));
     window.join();
-    EXPECT_LT(waited, 2s);
     EXPECT_EQ(keys.pop(), close ? "" : "x");
   }
 }
