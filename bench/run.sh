@@ -8,11 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j4 --target quorvelandine probe >/dev/null
-mkdir -p build/bench
-g++ -O2 -std=c++20 bench/floor.cpp -o build/bench/floor $(pkg-config --cflags --libs glut glew gl)
-g++ -O2 -std=c++20 bench/ticker.cpp -o build/bench/ticker
-g++ -O2 -std=c++20 bench/screen_watch.cpp -o build/bench/screen_watch $(pkg-config --cflags --libs x11 xtst)
+cmake --build build -j"$(nproc)" --target quorvelandine probe bench_floor bench_screen_watch bench_ticker >/dev/null
 BENCH_COMMAND="bash bench/run.sh" \
   python3 bench/measure.py build/quorvelandine build/bench/floor build/tests/e2e/probe build/bench/screen_watch \
   build/bench/ticker

@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -144,13 +142,15 @@ TEST(KeyBufferAcrossThreads, EveryKeyTypedArrivesOnceAndInOrder) {
   EXPECT_EQ(keys.pop(), "");
 }
 
-// A waiting poll wakes at once when a key comes, and at once when the window
-// is closed with no key waiting: neither waits for its time limit.
+// A waiting poll wakes when a key comes, and when the window is closed with no
+// key waiting: neither waits for its time limit. The limit here is a day, which
+// a woken wait never reaches: a wait that nothing ends holds the test until
+// CTest's timeout stops it. The window thread's pause gives the wait time to
+// begin, so that the key or the close ends a wait already blocked.
 TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
   for (bool close : {false, true}) {
     SCOPED_TRACE(close ? "close" : "key");
     screen::KeyBuffer keys;
-    auto started = std::chrono::steady_clock::now();
     std::thread window([&] {
       std::this_thread::sleep_for(20ms);
       if (close)
@@ -158,30 +158,35 @@ TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
       else
         keys.push("x");
     });
-    keys.wait(10s);
-    auto waited = std::chrono::steady_clock::now() - started;
+    keys.wait(std::chrono::hours(24));
     window.join();
-    EXPECT_LT(waited, 2s);
     EXPECT_EQ(keys.pop(), close ? "" : "x");
   }
 }
 
 // The desktop host's hand-over in miniature: the key poll waits on the buffer,
-// the close button sets a flag and wakes that wait, shell commands are counted.
+// the close button sets a flag and wakes that wait; shell commands and the
+// waits the key poll enters are counted.
 class ThreadedHost : public testing_support::ScriptedHost {
  public:
   std::atomic<bool> closed_by_window{false};
   std::atomic<int> shell_commands{0};
+  std::atomic<int> key_waits{0};
   bool close_requested() override { return closed_by_window; }
-  void await_key(screen::KeyBuffer& keys, std::chrono::milliseconds limit) override { keys.wait(limit); }
+  void await_key(screen::KeyBuffer& keys, std::chrono::milliseconds limit) override {
+    ++key_waits;
+    keys.wait(limit);
+  }
   void run_shell(const std::string&) override { ++shell_commands; }
   void set_clipboard(const std::string&) override {}
 };
 
 // The game on a program thread of its own while this thread plays the window:
 // it types keys, copies the page out as the presentation does, and finally
-// presses the close button during a notation request. The program ends with
-// status 0 at once, and nothing of the request runs after the close.
+// presses the close button while a notation request waits for its second key.
+// The program ends with status 0, and nothing of the request runs after the
+// close. Each step waits for its event, with no limit of its own: a program
+// that never ends holds the test until CTest's timeout stops it.
 TEST(GameOnItsOwnThread, PlaysFromKeysOfTheWindowThreadAndEndsAtTheCloseButton) {
   ThreadedHost host;
   screen::Layer layer{host};
@@ -189,6 +194,7 @@ TEST(GameOnItsOwnThread, PlaysFromKeysOfTheWindowThreadAndEndsAtTheCloseButton) 
   game::reset_state();
   std::atomic<int> status{-2};
   std::thread program([&] { status = run_main_module(); });
+  auto running = [&] { return status == -2; };
 
   // One turn of the window thread: the page copied out, as a presentation tick does.
   std::vector<std::uint8_t> picture;
@@ -198,28 +204,26 @@ TEST(GameOnItsOwnThread, PlaysFromKeysOfTheWindowThreadAndEndsAtTheCloseButton) 
   };
   auto type = [&](std::vector<std::string> keys) {
     for (auto& k : keys)
-      while (!layer.keys().push(k)) turn();
+      while (!layer.keys().push(k) && running()) turn();
   };
+  // Turns until `done`, or until the program has ended.
   auto until = [&](auto done) {
-    for (auto limit = std::chrono::steady_clock::now() + 5s; !done() && std::chrono::steady_clock::now() < limit;)
-      turn();
-    return done();
+    while (!done() && running()) turn();
   };
   for (int game = 0; game < 5; ++game)
     type({std::string(1, char('1' + game)), kSpace, kSpace, kSpace, kSpace, kEnter, "a", "b", kEsc});
-  type({"6", kSpace, kEnter, "a"});  // the second key wait of a request
-  bool reached = until([&] { return host.shell_commands == 5 && layer.keys().size() == 0; });
-  std::this_thread::sleep_for(20ms);
+  type({"6", kSpace, kEnter, "a"});  // "a" ends the first key wait of the sixth request
+  until([&] { return host.shell_commands == 5 && layer.keys().size() == 0; });
+  // "a" has been taken; a key wait entered after this point is the second one.
+  const int waits_before = host.key_waits;
+  until([&] { return host.key_waits > waits_before; });
+  const bool ended_before_close = !running();
   host.closed_by_window = true;
   layer.keys().wake();
-  bool ended = until([&] { return status != -2; });
-  if (!ended) {  // a program thread that never ends cannot be joined
-    std::fputs("the program thread did not end after the close\n", stderr);
-    std::_Exit(3);
-  }
+  while (running()) turn();
   program.join();
   screen::install_layer(nullptr);
-  EXPECT_TRUE(reached) << "five requests were not made";
+  EXPECT_FALSE(ended_before_close) << "the program ended before the close, with status " << status;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(host.shell_commands, 5);
   EXPECT_TRUE(host.questions.empty());
