@@ -252,7 +252,8 @@ def test_full_screen_under_a_manager_without_the_state():
     """twm frames windows under a title bar and knows no full-screen state: full
     screen is the window over the whole screen, its title bar off it; a shell
     command runs in the window and waits only while the change takes; Alt+Enter
-    goes on alternating."""
+    goes on alternating, the window each time back at its place under its
+    title bar."""
     with tempfile.TemporaryDirectory() as tmp:
         x = Xserver()
         WindowManager(x, "twm")
@@ -264,7 +265,11 @@ def test_full_screen_under_a_manager_without_the_state():
               % (size_during_command(tmp),))
         e2e.wait_for_size(x, window, SCREEN)
         program.expect("polling")
-        alternates(program, x, window, [PICTURE, SCREEN, PICTURE])
+        alternates(program, x, window, [PICTURE])
+        windowed = place(x, window)
+        check(windowed[1] > 0, "out of full screen the window is at %s, its title bar off the screen" % (windowed,))
+        alternates(program, x, window, [SCREEN, PICTURE])
+        check(place(x, window) == windowed, "the window came back at %s, not %s" % (place(x, window), windowed))
         e2e.window_closes_cleanly(program, x, window)
 
 

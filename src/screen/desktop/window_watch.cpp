@@ -193,7 +193,10 @@ void WindowWatch::read_back() {
   Manager kind = manager();
   shown_ = shows_full_screen(kind, *rect);
   level_ = kind == Manager::full_screen_state ? has_full_screen_state() : shown_;
-  if (!shown_) windowed_ = *rect;
+  if (!shown_) {
+    windowed_ = *rect;
+    windowed_in_frame_ = kind != Manager::none;
+  }
   if (asked_ && (level_ == *asked_ || asked_through_ == Manager::none || kind != asked_through_)) settle();
   if (!asked_) wanted_ = level_;  // follows changes made by others: the manager, the user, another client
 }
@@ -209,9 +212,9 @@ void WindowWatch::settle() {
 
 // With a window manager that offers the state, asks it; otherwise sets the
 // window's size and place over the head it is on, or back to where it was.
-// A manager that only frames windows is asked to keep the window's own corner
-// where it is put (its title bar then goes off the screen) and to leave out
-// its decorations, if it reads those hints.
+// A manager that only frames windows is asked to put full screen's corner at
+// the head's (its title bar then goes off the screen) and to leave out its
+// decorations, if it reads those hints.
 void WindowWatch::send(bool on) {
   auto rect = place();
   if (!rect) return;
@@ -238,8 +241,10 @@ void WindowWatch::send(bool on) {
     XSizeHints hints{};
     long given = 0;
     XGetWMNormalHints(display_, window_, &hints, &given);
+    // The window's own corner where it is put; a place seen before the manager
+    // framed it is where the frame goes, the title bar then on the screen.
     hints.flags |= PWinGravity;
-    hints.win_gravity = StaticGravity;
+    hints.win_gravity = on || windowed_in_frame_ ? StaticGravity : NorthWestGravity;
     XSetWMNormalHints(display_, window_, &hints);
     long motif[5] = {2, 0, on ? 0 : 1, 0, 0};  // decorations: none in full screen
     XChangeProperty(display_, window_, motif_hints_, motif_hints_, 32, PropModeReplace,

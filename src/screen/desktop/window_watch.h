@@ -91,6 +91,7 @@ class WindowWatch {
   unsigned long asked_serial_ = 0;  // the request that sent it
   Manager asked_through_ = Manager::none;
   Rect windowed_;              // where the window was when last out of full screen
+  bool windowed_in_frame_ = false;  // whether a window manager had framed it then
   bool destroyed_ = false;
 };
 
