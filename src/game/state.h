@@ -1,6 +1,7 @@
-// The program-wide state: every variable the game and the notation share, by the
-// program's own names. All integers are 16-bit signed; reset_state() gives the
-// start values of a run (all 0, FEN empty), so a test can start from fresh.
+// The program-wide state: every variable the game, the notation and the flow
+// share, by the program's own names. All integers are 16-bit signed;
+// reset_state() gives the start values of a run (all 0, FEN empty), so a test
+// can start from fresh.
 #pragma once
 #include <cstdint>
 #include <string>

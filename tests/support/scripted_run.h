@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/main_module.h"
+#include "flow/main_module.h"
 #include "support/scripted_host.h"
 
 namespace testing_support {
@@ -12,7 +12,7 @@ namespace testing_support {
 // Runs the main module until the key script ends (-1) or the program ends (its status).
 inline int run_main_module() {
   try {
-    game::main_module();
+    flow::main_module();
   } catch (const ScriptEnded&) {
     return -1;
   } catch (const ProgramEnded& end) {

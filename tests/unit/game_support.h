@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/main_module.h"
+#include "flow/main_module.h"
 #include "game/state.h"
 #include "screen/font.h"
 #include "support/scripted_host.h"

@@ -1,7 +1,7 @@
 // The main module: the start-up once per run, then the game flow. Every game
 // begins at the restart point, takes an adapter from the menu, draws the board
 // screen and deals stages 1 to 4 under the keys of five key loops.
-#include "game/main_module.h"
+#include "flow/main_module.h"
 
 #include <string>
 
@@ -13,7 +13,11 @@
 #include "notation/notation.h"
 #include "screen/layer.h"
 
-namespace game {
+namespace flow {
+
+// The flow reads and sets the program-wide variables by their own names.
+using namespace game;
+
 namespace {
 
 // A key matches only as exactly this one-character text; a NUL + scan code never does.
@@ -108,4 +112,4 @@ void main_module() {
   }
 }
 
-}  // namespace game
+}  // namespace flow
