@@ -24,9 +24,9 @@
 #include "game/board_screen.h"
 #include "game/glyphs/glyphs.h"
 #include "game/state.h"
+#include "headless/scripted_host.h"
 #include "ppm.h"
 #include "screen/layer.h"
-#include "support/scripted_host.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ std::string square_name(int file, int rank) { return {char('a' + file - 1), char
 
 class Reader {
  public:
-  Reader(testing_support::ScriptedLayer& s, const ppm::Picture& shot) : s_(s), shot_(shot) {}
+  Reader(headless::ScriptedLayer& s, const ppm::Picture& shot) : s_(s), shot_(shot) {}
 
   // Draws over the page the one candidate 0..count-1 that makes `box` look as on
   // the shot and returns it; fails naming `what` when none or several do.
@@ -131,7 +131,7 @@ class Reader {
     });
   }
 
-  testing_support::ScriptedLayer& s_;
+  headless::ScriptedLayer& s_;
   const ppm::Picture& shot_;
 };
 
@@ -190,7 +190,7 @@ std::string read_side(Reader& reader, const Side& side, const int dice[3], int s
 
 std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage, const std::vector<Print>& prints) {
   if (shot.width != 320 * kScale || shot.height != 200 * kScale) throw Failed{"the shot is not full screen"};
-  testing_support::ScriptedLayer s;
+  headless::ScriptedLayer s;
   game::reset_state();
   game::VID = game::Int(profile);
   game::set_up_adapter();

@@ -15,9 +15,9 @@ namespace game_test {
 namespace {
 
 using game::Int;
-using testing_support::kEnter;
-using testing_support::kEsc;
-using testing_support::kSpace;
+using headless::kEnter;
+using headless::kEsc;
+using headless::kSpace;
 using Batches = std::vector<std::vector<std::string>>;
 
 std::array<Int, 32> slot_fields() {

@@ -10,13 +10,13 @@
 #include <set>
 #include <thread>
 
+#include "headless/scripted_host.h"
 #include "screen/layer.h"
 #include "screen/table.h"
-#include "support/scripted_host.h"
 
 namespace {
 
-using namespace testing_support;
+using namespace headless;
 
 TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
   struct Case {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "flow/main_module.h"
-#include "support/scripted_host.h"
+#include "headless/scripted_host.h"
 
-namespace testing_support {
+namespace headless {
 
 // Runs the main module until the key script ends (-1) or the program ends (its status).
 inline int run_main_module() {
@@ -27,4 +27,4 @@ inline std::vector<std::uint8_t> picture_of(const ScriptedLayer& s) {
   return rgb;
 }
 
-}  // namespace testing_support
+}  // namespace headless
