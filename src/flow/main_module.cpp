@@ -27,12 +27,8 @@ void start_up() {
   screen::wait_for_window();
   screen::set_title("Quorvelandine for Chess");
   screen::request_full_screen();
-  INDEX = 100;
   for (ROW = 1; ROW <= 8; ++ROW)
-    for (COL = 1; COL <= 8; ++COL) {
-      BOARD(ROW, COL) = INDEX + 1;
-      ++INDEX;
-    }
+    for (COL = 1; COL <= 8; ++COL) BOARD(ROW, COL) = square_code(COL, ROW);
   Z = 26;
 }
 

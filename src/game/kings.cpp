@@ -7,8 +7,8 @@ namespace game {
 
 void place_kings() {
   COUNT = 0;
-  DC3 = 1;
-  DC6 = 1;
+  DC3 = kKing;
+  DC6 = kKing;
   for (;;) {
     ++COUNT;
     DC1 = roll_file_or_rank();

@@ -19,8 +19,6 @@ Slot slot(int n) {
   }
 }
 
-constexpr Int kPawn = 6;
-
 // Whether `square` is one of the squares of slots 1 to n - 1, White's first.
 bool on_earlier_square(Int square, int n) {
   const std::array<const Int*, 3> white = {&W1, &W2, &W3}, black = {&B1, &B2, &B3};

@@ -13,7 +13,7 @@ inline constexpr Int kRetryCap = 8000;
 // A file or rank die, 1..8. The sum is taken in double precision: in single
 // precision the largest random value would round up to 9.
 inline Int roll_file_or_rank() { return static_cast<Int>(8.0 * screen::random_number() + 1.0); }
-// A piece type die, 2..6 (Queen to Pawn).
+// A piece type die, 2..6 (kQueen to kPawn).
 inline Int roll_piece_type() { return static_cast<Int>(5.0 * screen::random_number() + 2.0); }
 
 // Stage 1: both kings re-drawn together until their square codes differ by

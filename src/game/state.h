@@ -3,16 +3,15 @@
 // reset_state() gives the start values of a run (all 0, FEN empty), so a test
 // can start from fresh.
 #pragma once
-#include <cstdint>
 #include <string>
 
+#include "game/chess.h"
 #include "screen/table.h"
 
 namespace game {
 
-using Int = std::int16_t;
-
-// Square codes: BOARD(rank, file) = 100 + 8 (rank - 1) + file for rank, file 1..8.
+// The square codes, filled at start-up: BOARD(rank, file) = square_code(file, rank)
+// for rank, file 1..8.
 inline screen::Table<Int, 9, 9> BOARD;
 
 inline Int VID, Z;          // adapter profile 1..7; menu column 26, then 6

@@ -31,8 +31,6 @@
 namespace {
 
 constexpr int kScale = 4;  // a 320 x 200 page pixel on the 1280 x 800 screen
-constexpr char kWhiteLetters[] = "KQBNRP";
-constexpr char kBlackLetters[] = "kqbnrp";
 constexpr int kWhite = 15, kBlack = 0, kFaceColour = 10;
 
 struct Box {
@@ -159,9 +157,9 @@ struct Side {
   const char* name;
   int panel_x, text_col;  // left pixel of the panel cells, text column of the letter and digit
   int colour;             // of the side's pieces on the board
-  const char* letters;
+  game::Side which;
 };
-constexpr Side kSides[2] = {{"white", 12, 3, kWhite, kWhiteLetters}, {"black", 293, 38, kBlack, kBlackLetters}};
+constexpr Side kSides[2] = {{"white", 12, 3, kWhite, game::Side::White}, {"black", 293, 38, kBlack, game::Side::Black}};
 
 // Reads one side's panel (glyph, letter, digit) and checks it against the side's
 // three dice and its new piece on `board`. Returns the output line.
@@ -181,11 +179,12 @@ std::string read_side(Reader& reader, const Side& side, const int dice[3], int s
     throw Failed{std::string(side.name) + "'s dice show " + std::to_string(dice[0]) + " " +
                  std::to_string(dice[1]) + " " + std::to_string(dice[2]) + ", the panel " + square + " and type " +
                  std::to_string(type)};
-  if (stage == 1 ? type != 1 : type == 1)
+  if (stage == 1 ? type != game::kKing : type == game::kKing)
     throw Failed{std::string(side.name) + "'s type " + std::to_string(type) + " in stage " + std::to_string(stage)};
-  if (board[file][rank] != side.letters[type - 1])
+  const char letter = game::piece_letter(game::PieceType(type), side.which);
+  if (board[file][rank] != letter)
     throw Failed{std::string(side.name) + "'s new piece is not on " + square};
-  return std::string(side.name) + " " + side.letters[type - 1] + " " + square;
+  return std::string(side.name) + " " + letter + " " + square;
 }
 
 std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage, const std::vector<Print>& prints) {
@@ -215,7 +214,9 @@ std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage,
       int found = reader.read({x + 1, y + 1, x + 16, y + 16}, 13, [&](int i) {
         if (i > 0) draw_at(17 * file + 83, 158 - 17 * rank, i <= 6 ? kWhite : kBlack, draw_glyph, (i - 1) % 6 + 1);
       }, "square " + square_name(file, rank));
-      if (found > 0) board[file][rank] = (found <= 6 ? kWhiteLetters : kBlackLetters)[(found - 1) % 6];
+      if (found > 0)
+        board[file][rank] =
+            game::piece_letter(game::PieceType((found - 1) % 6 + 1), found <= 6 ? game::Side::White : game::Side::Black);
     }
   std::vector<std::string> lines = {"placement " + placement(board)};
   if (stage > 0) {

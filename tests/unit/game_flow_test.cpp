@@ -99,7 +99,7 @@ TEST(StartUp, OpensTheWindowFillsTheBoardAndShowsTheFirstMenu) {
             (std::vector<std::string>{"wait for window", "title Quorvelandine for Chess", "full screen"}));
   for (int rank = 0; rank <= 8; ++rank)
     for (int file = 0; file <= 8; ++file)
-      EXPECT_EQ(game::BOARD(rank, file), rank && file ? 100 + 8 * (rank - 1) + file : 0) << rank << file;
+      EXPECT_EQ(game::BOARD(rank, file), rank && file ? game::square_code(file, rank) : 0) << rank << file;
   EXPECT_EQ(game::BOARD(1, 8), 108);  // h1
   EXPECT_EQ(game::BOARD(2, 1), 109);  // a2
   EXPECT_EQ(game::BOARD(8, 8), 164);  // h8
@@ -108,6 +108,12 @@ TEST(StartUp, OpensTheWindowFillsTheBoardAndShowsTheFirstMenu) {
     EXPECT_EQ(p.columns(), 80);
     EXPECT_EQ(p.char_at(2, 26), 0xC9);
   });
+}
+
+TEST(StartUp, SquareCodesCountFrom101OnA1AlongEachRankTo164OnH8) {
+  int next = 101;
+  for (int rank = 1; rank <= 8; ++rank)
+    for (int file = 1; file <= 8; ++file) EXPECT_EQ(game::square_code(file, rank), next++) << file << rank;
 }
 
 TEST(MenuKeyLoop, DigitsOneToSevenChooseTheProfile) {
@@ -169,7 +175,7 @@ TEST(KeyLoops, EachStageShowsOnlyItsOwnDiceAndKeepsEarlierPieces) {
     expect_area(s, 12, 26, 14, 14, covered(silhouette_of(game::DC3)), 10, 0, "White's panel glyph");
     expect_area(s, 293, 26, 14, 14, covered(silhouette_of(game::DC6)), 10, 0, "Black's panel glyph");
     // The kings of stage 1 still stand on their squares (no later piece shares one).
-    std::set<std::pair<int, int>> king = covered(silhouette_of(1));
+    std::set<std::pair<int, int>> king = covered(silhouette_of(game::kKing));
     for (auto [dx, dy] : king) {
       ASSERT_EQ(s.pixel(17 * game::FW1X + 83 + dx, 158 - 17 * game::FW1Y + dy), 15);
       ASSERT_EQ(s.pixel(17 * game::FB1X + 83 + dx, 158 - 17 * game::FB1Y + dy), 0);

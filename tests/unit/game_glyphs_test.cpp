@@ -77,7 +77,7 @@ TEST_F(GlyphsTest, GlyphsReachingPastThePageEdgeAreClipped) {
   // The host throws on any run-time error, so reaching here means none was raised.
   paint(game::ROOK, 310, 190, 12);
   std::set<std::pair<int, int>> inside;
-  for (auto [dx, dy] : covered(silhouette_of(5)))
+  for (auto [dx, dy] : covered(silhouette_of(game::kRook)))
     if (310 + dx < 320 && 190 + dy < 200) inside.insert({dx, dy});
   expect_only(310, 190, inside, 12, "ROOK at the corner");
   EXPECT_TRUE(s.host.questions.empty());

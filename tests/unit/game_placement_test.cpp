@@ -12,6 +12,8 @@ namespace game_test {
 namespace {
 
 using game::Int;
+using game::square_code;
+using game::kKing, game::kQueen, game::kBishop, game::kKnight, game::kRook, game::kPawn;
 
 struct PlacementTest : ::testing::Test {
   ScriptedLayer s;
@@ -22,8 +24,6 @@ struct PlacementTest : ::testing::Test {
   }
 };
 
-int code(int file, int rank) { return 100 + 8 * (rank - 1) + file; }
-
 // ---- Kings ----
 
 void expect_kings(int wf, int wr, int bf, int br) {
@@ -31,16 +31,16 @@ void expect_kings(int wf, int wr, int bf, int br) {
   EXPECT_EQ(game::FW1Y, wr);
   EXPECT_EQ(game::FB1X, bf);
   EXPECT_EQ(game::FB1Y, br);
-  EXPECT_EQ(game::W1, code(wf, wr));
-  EXPECT_EQ(game::B1, code(bf, br));
-  EXPECT_EQ(game::FW1, 1);
-  EXPECT_EQ(game::FB1, 1);
+  EXPECT_EQ(game::W1, square_code(wf, wr));
+  EXPECT_EQ(game::B1, square_code(bf, br));
+  EXPECT_EQ(game::FW1, kKing);
+  EXPECT_EQ(game::FB1, kKing);
   EXPECT_EQ(game::DC1, wf);
   EXPECT_EQ(game::DC2, wr);
-  EXPECT_EQ(game::DC3, 1);
+  EXPECT_EQ(game::DC3, kKing);
   EXPECT_EQ(game::DC4, bf);
   EXPECT_EQ(game::DC5, br);
-  EXPECT_EQ(game::DC6, 1);
+  EXPECT_EQ(game::DC6, kKing);
 }
 
 TEST_F(PlacementTest, KingPairsAcceptedAndRejected) {
@@ -119,18 +119,18 @@ TEST_F(PlacementTest, DiceStayInRangeAtTheGeneratorsExtremes) {
   const double largest = 1.0 - 1.0 / 16777216.0;
   s.layer.use_random_source([&] { return largest; });
   EXPECT_EQ(game::roll_file_or_rank(), 8);
-  EXPECT_EQ(game::roll_piece_type(), 6);
+  EXPECT_EQ(game::roll_piece_type(), kPawn);
   s.layer.use_random_source([] { return 0.0; });
   EXPECT_EQ(game::roll_file_or_rank(), 1);
-  EXPECT_EQ(game::roll_piece_type(), 2);
+  EXPECT_EQ(game::roll_piece_type(), kQueen);
 }
 
 // ---- Piece pairs ----
 
 // Kings on e1 and e8, earlier slots as given.
 void put_kings() {
-  game::W1 = code(5, 1);
-  game::B1 = code(5, 8);
+  game::W1 = square_code(5, 1);
+  game::B1 = square_code(5, 8);
 }
 
 struct Slot {
@@ -150,24 +150,24 @@ void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
   EXPECT_EQ(got.FWX, wf);
   EXPECT_EQ(got.FWY, wr);
   EXPECT_EQ(got.FW, wt);
-  EXPECT_EQ(got.W, code(wf, wr));
+  EXPECT_EQ(got.W, square_code(wf, wr));
   EXPECT_EQ(got.FBX, bf);
   EXPECT_EQ(got.FBY, br);
   EXPECT_EQ(got.FB, bt);
-  EXPECT_EQ(got.B, code(bf, br));
+  EXPECT_EQ(got.B, square_code(bf, br));
   EXPECT_EQ((std::array<Int, 6>{game::DC1, game::DC2, game::DC3, game::DC4, game::DC5, game::DC6}),
             (std::array<Int, 6>{Int(wf), Int(wr), Int(wt), Int(bf), Int(br), Int(bt)}));
 }
 
 TEST_F(PlacementTest, PiecePairTakesItsRandomNumbersInOrder) {
   put_kings();
-  dice.square(1, 1).piece_type(2).square(3, 3).piece_type(5);  // first roll: a1 queen, c3 rook
+  dice.square(1, 1).piece_type(kQueen).square(3, 3).piece_type(kRook);  // first roll: a1, c3
   dice.square(3, 3);                                            // White on Black's provisional c3
   dice.square(4, 4);                                            // White on d4
   dice.square(4, 4).square(5, 1).square(6, 6);                  // Black on d4, on e1, then f6
   game::place_piece_pair(2);
   EXPECT_EQ(game::COUNT, 5);
-  expect_slot(2, 4, 4, 2, 6, 6, 5);
+  expect_slot(2, 4, 4, kQueen, 6, 6, kRook);
   EXPECT_EQ(dice.left(), 0u);
 }
 
@@ -175,29 +175,29 @@ TEST_F(PlacementTest, NewPiecesAvoidEveryEarlierSquare) {
   // Earlier slots on distinct squares: kings e1/e8, then a2/h7, then b3/g6.
   const int earlier[][2] = {{5, 1}, {1, 2}, {2, 3}, {5, 8}, {8, 7}, {7, 6}};  // White's squares, then Black's
   for (int n = 2; n <= 4; ++n) {
-    game::W1 = code(5, 1);
-    game::W2 = code(1, 2);
-    game::W3 = code(2, 3);
-    game::B1 = code(5, 8);
-    game::B2 = code(8, 7);
-    game::B3 = code(7, 6);
+    game::W1 = square_code(5, 1);
+    game::W2 = square_code(1, 2);
+    game::W3 = square_code(2, 3);
+    game::B1 = square_code(5, 8);
+    game::B2 = square_code(8, 7);
+    game::B3 = square_code(7, 6);
     std::vector<std::pair<int, int>> taken;
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[k][0], earlier[k][1]});
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[3 + k][0], earlier[3 + k][1]});
     for (auto [f, r] : taken) {
-      SCOPED_TRACE("stage " + std::to_string(n) + " square " + std::to_string(code(f, r)));
+      SCOPED_TRACE("stage " + std::to_string(n) + " square " + std::to_string(square_code(f, r)));
       // White draws the taken square, then d4; Black draws the taken square, d4, then d5.
-      dice.square(8, 8).piece_type(3).square(8, 8).piece_type(4);
+      dice.square(8, 8).piece_type(kBishop).square(8, 8).piece_type(kKnight);
       dice.square(f, r).square(4, 4);
       dice.square(f, r).square(4, 4).square(4, 5);
       game::place_piece_pair(n);
       EXPECT_EQ(game::COUNT, 5);
-      expect_slot(n, 4, 4, 3, 4, 5, 4);
+      expect_slot(n, 4, 4, kBishop, 4, 5, kKnight);
       EXPECT_EQ(dice.left(), 0u);
     }
     // A square of a later slot is not an earlier square: with n = 2, b3 is free.
     if (n == 2) {
-      dice.square(8, 8).piece_type(3).square(8, 8).piece_type(4).square(2, 3).square(7, 6);
+      dice.square(8, 8).piece_type(kBishop).square(8, 8).piece_type(kKnight).square(2, 3).square(7, 6);
       game::place_piece_pair(2);
       EXPECT_EQ(game::COUNT, 2);
     }
@@ -211,10 +211,10 @@ TEST_F(PlacementTest, PawnsKeepOffRanksOneAndEight) {
     std::vector<int> white_ranks, black_ranks;  // on files c and f; the last of each is kept
   };
   const Case cases[] = {
-      {6, 6, {1, 8, 7}, {8, 1, 2}},
-      {6, 2, {8, 2}, {1}},
-      {4, 6, {1}, {8, 8, 1, 7}},
-      {5, 3, {8}, {1}},
+      {kPawn, kPawn, {1, 8, 7}, {8, 1, 2}},
+      {kPawn, kQueen, {8, 2}, {1}},
+      {kKnight, kPawn, {1}, {8, 8, 1, 7}},
+      {kRook, kBishop, {8}, {1}},
   };
   for (const Case& c : cases) {
     dice.square(8, 4).piece_type(c.white_type).square(8, 5).piece_type(c.black_type);
@@ -247,12 +247,12 @@ TEST_F(PlacementTest, RetryCapIsSharedByBothLoops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dice.square(1, 1).piece_type(2).square(2, 2).piece_type(3);
+    dice.square(1, 1).piece_type(kQueen).square(2, 2).piece_type(kBishop);
     dice.repeat(c.white_on_king, 5, 1).square(c.white.first, c.white.second);
     dice.repeat(c.black_on_king, 5, 8).square(c.black.first, c.black.second);
     game::place_piece_pair(2);
     EXPECT_EQ(game::COUNT, c.count);
-    expect_slot(2, c.white.first, c.white.second, 2, c.black.first, c.black.second, 3);
+    expect_slot(2, c.white.first, c.white.second, kQueen, c.black.first, c.black.second, kBishop);
     EXPECT_EQ(dice.left(), 0u);
   }
 }
@@ -282,7 +282,7 @@ TEST(Dealing, ManyDealsWithTheRealGenerator) {
                                                         {game::FW4, game::FW4Y}, {game::FB2, game::FB2Y},
                                                         {game::FB3, game::FB3Y}, {game::FB4, game::FB4Y}}};
     for (auto [type, rank] : pieces) {
-      if (type == 6) {
+      if (type == kPawn) {
         ASSERT_TRUE(rank >= 2 && rank <= 7) << "pawn on rank " << rank;
       }
     }
@@ -290,7 +290,7 @@ TEST(Dealing, ManyDealsWithTheRealGenerator) {
   double rejected = double(passes - kDeals) / double(passes);
   EXPECT_NEAR(rejected, 1126.0 / 4096.0, 0.012);
   EXPECT_EQ(types[0] + types[1], 0);
-  for (int t = 2; t <= 6; ++t) EXPECT_NEAR(types[t] / (6.0 * kDeals), 0.2, 0.01) << "type " << t;
+  for (int t = kQueen; t <= kPawn; ++t) EXPECT_NEAR(types[t] / (6.0 * kDeals), 0.2, 0.01) << "type " << t;
 }
 
 }  // namespace

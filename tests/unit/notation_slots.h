@@ -10,7 +10,9 @@ namespace notation_testing {
 
 using game::Int;
 
-enum Piece : Int { kNone = 0, K = 1, Q = 2, B = 3, N = 4, R = 5, P = 6 };
+using Piece = game::PieceType;
+inline constexpr Piece K = game::kKing, Q = game::kQueen, B = game::kBishop, N = game::kKnight, R = game::kRook,
+                       P = game::kPawn;
 
 // One piece slot: piece type code, file (1 = a) and rank; all 0 when unfilled.
 struct Slot {
