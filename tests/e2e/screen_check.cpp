@@ -46,23 +46,11 @@ struct Failed {
   std::string reason;
 };
 
-void draw_glyph(int type) {  // piece type code 1..6
-  static void (*const kGlyphs[])() = {game::KING, game::QUEEN, game::BISHOP,
-                                      game::KNIGHT, game::ROOK, game::PAWN};
-  kGlyphs[type - 1]();
-}
-
-void draw_face(int value) {  // die value 1..8
-  static void (*const kFaces[])() = {game::DICE1, game::DICE2, game::DICE3, game::DICE4,
-                                     game::DICE5, game::DICE6, game::DICE7, game::DICE8};
-  kFaces[value - 1]();
-}
-
-void draw_at(int x, int y, int colour, void (*draw)(int), int what) {
+void draw_at(int x, int y, int colour, game::Drawing drawing) {
   game::X = x;
   game::Y = y;
   game::C = colour;
-  draw(what);
+  drawing();
 }
 
 void print_at(int row, int col, const std::string& text) {
@@ -166,7 +154,7 @@ constexpr Side kSides[2] = {{"white", 12, 3, kWhite, game::Side::White}, {"black
 std::string read_side(Reader& reader, const Side& side, const int dice[3], int stage, const char board[9][9]) {
   const int x = side.panel_x;
   const std::string panel = std::string(side.name) + "'s panel ";
-  int type = 1 + reader.read({x, 26, x + 13, 39}, 6, [&](int i) { draw_at(x, 26, kFaceColour, draw_glyph, i + 1); },
+  int type = 1 + reader.read({x, 26, x + 13, 39}, 6, [&](int i) { draw_at(x, 26, kFaceColour, game::glyph_of(i + 1)); },
                              panel + "glyph");
   int file = 1 + reader.read({x, 52, x + 13, 65}, 8,
                              [&](int i) { print_at(8, side.text_col, std::string(1, char('A' + i))); },
@@ -212,7 +200,7 @@ std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage,
       const int x = 17 * file + 81, y = 156 - 17 * rank;  // the square's grid corner
       // 0: empty; 1..6 White's types, 7..12 Black's.
       int found = reader.read({x + 1, y + 1, x + 16, y + 16}, 13, [&](int i) {
-        if (i > 0) draw_at(17 * file + 83, 158 - 17 * rank, i <= 6 ? kWhite : kBlack, draw_glyph, (i - 1) % 6 + 1);
+        if (i > 0) draw_at(17 * file + 83, 158 - 17 * rank, i <= 6 ? kWhite : kBlack, game::glyph_of((i - 1) % 6 + 1));
       }, "square " + square_name(file, rank));
       if (found > 0)
         board[file][rank] =
@@ -223,7 +211,7 @@ std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage,
     int dice[6];
     for (int k = 0; k < 6; ++k)
       dice[k] = 1 + reader.read({103 + 23 * k, 2, 114 + 23 * k, 13}, 8,
-                                [&](int i) { draw_at(104 + 23 * k, 3, kFaceColour, draw_face, i + 1); },
+                                [&](int i) { draw_at(104 + 23 * k, 3, kFaceColour, game::face_of(i + 1)); },
                                 "die " + std::to_string(k + 1));
     for (int side = 0; side < 2; ++side) lines.push_back(read_side(reader, kSides[side], dice + 3 * side, stage, board));
   }
