@@ -32,14 +32,6 @@ void start_up() {
   Z = 26;
 }
 
-void empty_piece_slots() {
-  for (Int* field : {&W1, &W2, &W3, &W4, &B1, &B2, &B3, &B4,
-                     &FW1, &FW2, &FW3, &FW4, &FB1, &FB2, &FB3, &FB4,
-                     &FW1X, &FW2X, &FW3X, &FW4X, &FW1Y, &FW2Y, &FW3Y, &FW4Y,
-                     &FB1X, &FB2X, &FB3X, &FB4X, &FB1Y, &FB2Y, &FB3Y, &FB4Y})
-    *field = 0;
-}
-
 // The first menu stands in the 80-column grid at column 26; every later one
 // follows a graphics mode and so stands in the 40-column grid, at column 6.
 void restart_point() {

@@ -55,12 +55,12 @@ std::string rank_field(const std::string& rank_text) {
 void build_placement_text() {
   using namespace game;
   // Slot order: White 1, Black 1, White 2, Black 2, ..., Black 4.
-  const Slot slots[8] = {
-      {FW1, FW1X, FW1Y, Side::White}, {FB1, FB1X, FB1Y, Side::Black},
-      {FW2, FW2X, FW2Y, Side::White}, {FB2, FB2X, FB2Y, Side::Black},
-      {FW3, FW3X, FW3Y, Side::White}, {FB3, FB3X, FB3Y, Side::Black},
-      {FW4, FW4X, FW4Y, Side::White}, {FB4, FB4X, FB4Y, Side::Black},
-  };
+  Slot slots[8];
+  for (int n = 0; n < 8; ++n) {
+    const Side side = n % 2 == 0 ? Side::White : Side::Black;
+    const SlotFields f = slot(side, n / 2 + 1);
+    slots[n] = {f.type, f.file, f.rank, side};
+  }
   std::string letters[8];
   for (int n = 0; n < 8; ++n) letters[n] = letter_of(slots[n]);
 

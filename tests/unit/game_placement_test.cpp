@@ -12,6 +12,7 @@ namespace game_test {
 namespace {
 
 using game::Int;
+using game::Side;
 using game::square_code;
 using game::kKing, game::kQueen, game::kBishop, game::kKnight, game::kRook, game::kPawn;
 
@@ -24,24 +25,29 @@ struct PlacementTest : ::testing::Test {
   }
 };
 
+// Slot n of both sides and the dice DC1..DC6 hold White's piece of type wt on
+// (wf, wr) and Black's of type bt on (bf, br).
+void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
+  const struct {
+    Side side;
+    const char* name;
+    int file, rank, type;
+  } wanted[] = {{Side::White, "White's", wf, wr, wt}, {Side::Black, "Black's", bf, br, bt}};
+  for (const auto& want : wanted) {
+    SCOPED_TRACE(std::string(want.name) + " slot " + std::to_string(n));
+    const game::SlotFields got = game::slot(want.side, n);
+    EXPECT_EQ(got.file, want.file);
+    EXPECT_EQ(got.rank, want.rank);
+    EXPECT_EQ(got.type, want.type);
+    EXPECT_EQ(got.square, square_code(want.file, want.rank));
+  }
+  EXPECT_EQ((std::array<Int, 6>{game::DC1, game::DC2, game::DC3, game::DC4, game::DC5, game::DC6}),
+            (std::array<Int, 6>{Int(wf), Int(wr), Int(wt), Int(bf), Int(br), Int(bt)}));
+}
+
 // ---- Kings ----
 
-void expect_kings(int wf, int wr, int bf, int br) {
-  EXPECT_EQ(game::FW1X, wf);
-  EXPECT_EQ(game::FW1Y, wr);
-  EXPECT_EQ(game::FB1X, bf);
-  EXPECT_EQ(game::FB1Y, br);
-  EXPECT_EQ(game::W1, square_code(wf, wr));
-  EXPECT_EQ(game::B1, square_code(bf, br));
-  EXPECT_EQ(game::FW1, kKing);
-  EXPECT_EQ(game::FB1, kKing);
-  EXPECT_EQ(game::DC1, wf);
-  EXPECT_EQ(game::DC2, wr);
-  EXPECT_EQ(game::DC3, kKing);
-  EXPECT_EQ(game::DC4, bf);
-  EXPECT_EQ(game::DC5, br);
-  EXPECT_EQ(game::DC6, kKing);
-}
+void expect_kings(int wf, int wr, int bf, int br) { expect_slot(1, wf, wr, kKing, bf, br, kKing); }
 
 TEST_F(PlacementTest, KingPairsAcceptedAndRejected) {
   struct Case {
@@ -129,34 +135,8 @@ TEST_F(PlacementTest, DiceStayInRangeAtTheGeneratorsExtremes) {
 
 // Kings on e1 and e8, earlier slots as given.
 void put_kings() {
-  game::W1 = square_code(5, 1);
-  game::B1 = square_code(5, 8);
-}
-
-struct Slot {
-  Int W, FW, FWX, FWY, B, FB, FBX, FBY;
-};
-Slot slot(int n) {
-  using namespace game;
-  switch (n) {
-    case 2: return {W2, FW2, FW2X, FW2Y, B2, FB2, FB2X, FB2Y};
-    case 3: return {W3, FW3, FW3X, FW3Y, B3, FB3, FB3X, FB3Y};
-    default: return {W4, FW4, FW4X, FW4Y, B4, FB4, FB4X, FB4Y};
-  }
-}
-
-void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
-  Slot got = slot(n);
-  EXPECT_EQ(got.FWX, wf);
-  EXPECT_EQ(got.FWY, wr);
-  EXPECT_EQ(got.FW, wt);
-  EXPECT_EQ(got.W, square_code(wf, wr));
-  EXPECT_EQ(got.FBX, bf);
-  EXPECT_EQ(got.FBY, br);
-  EXPECT_EQ(got.FB, bt);
-  EXPECT_EQ(got.B, square_code(bf, br));
-  EXPECT_EQ((std::array<Int, 6>{game::DC1, game::DC2, game::DC3, game::DC4, game::DC5, game::DC6}),
-            (std::array<Int, 6>{Int(wf), Int(wr), Int(wt), Int(bf), Int(br), Int(bt)}));
+  game::slot(Side::White, 1).square = square_code(5, 1);
+  game::slot(Side::Black, 1).square = square_code(5, 8);
 }
 
 TEST_F(PlacementTest, PiecePairTakesItsRandomNumbersInOrder) {
@@ -175,12 +155,10 @@ TEST_F(PlacementTest, NewPiecesAvoidEveryEarlierSquare) {
   // Earlier slots on distinct squares: kings e1/e8, then a2/h7, then b3/g6.
   const int earlier[][2] = {{5, 1}, {1, 2}, {2, 3}, {5, 8}, {8, 7}, {7, 6}};  // White's squares, then Black's
   for (int n = 2; n <= 4; ++n) {
-    game::W1 = square_code(5, 1);
-    game::W2 = square_code(1, 2);
-    game::W3 = square_code(2, 3);
-    game::B1 = square_code(5, 8);
-    game::B2 = square_code(8, 7);
-    game::B3 = square_code(7, 6);
+    for (int k = 1; k <= 3; ++k) {
+      game::slot(Side::White, k).square = square_code(earlier[k - 1][0], earlier[k - 1][1]);
+      game::slot(Side::Black, k).square = square_code(earlier[3 + k - 1][0], earlier[3 + k - 1][1]);
+    }
     std::vector<std::pair<int, int>> taken;
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[k][0], earlier[k][1]});
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[3 + k][0], earlier[3 + k][1]});
@@ -274,16 +252,14 @@ TEST(Dealing, ManyDealsWithTheRealGenerator) {
       ++types[game::DC3];
       ++types[game::DC6];
     }
-    const std::array<Int, 8> squares = {game::W1, game::W2, game::W3, game::W4,
-                                        game::B1, game::B2, game::B3, game::B4};
-    for (int i = 0; i < 8; ++i)
-      for (int j = i + 1; j < 8; ++j) ASSERT_NE(squares[i], squares[j]) << "deal " << deal;
-    const std::array<std::pair<Int, Int>, 6> pieces = {{{game::FW2, game::FW2Y}, {game::FW3, game::FW3Y},
-                                                        {game::FW4, game::FW4Y}, {game::FB2, game::FB2Y},
-                                                        {game::FB3, game::FB3Y}, {game::FB4, game::FB4Y}}};
-    for (auto [type, rank] : pieces) {
-      if (type == kPawn) {
-        ASSERT_TRUE(rank >= 2 && rank <= 7) << "pawn on rank " << rank;
+    std::vector<game::SlotFields> slots;
+    for (Side side : {Side::White, Side::Black})
+      for (int n = 1; n <= 4; ++n) slots.push_back(game::slot(side, n));
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      for (std::size_t j = i + 1; j < slots.size(); ++j) ASSERT_NE(slots[i].square, slots[j].square) << "deal " << deal;
+    for (const game::SlotFields& piece : slots) {
+      if (piece.type == kPawn) {
+        ASSERT_TRUE(piece.rank >= 2 && piece.rank <= 7) << "pawn on rank " << piece.rank;
       }
     }
   }
