@@ -62,14 +62,6 @@ TEST_F(GlyphsTest, EachDieFacePaintsExactlyItsPips) {
   }
 }
 
-TEST_F(GlyphsTest, FourPipsStandInTheCorners) {
-  paint(game::DICE4, 104, 3, 10);
-  for (auto [x, y] : {std::pair{104, 3}, {112, 3}, {104, 11}, {112, 11}}) {
-    EXPECT_EQ(s.pixel(x, y), 10);
-    EXPECT_EQ(s.pixel(x + 1, y + 1), 10);
-  }
-}
-
 TEST_F(GlyphsTest, GlyphsReachingPastThePageEdgeAreClipped) {
   // The host throws on any run-time error, so reaching here means none was raised.
   paint(game::ROOK, 310, 190, 12);

@@ -49,18 +49,15 @@ void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
 
 void expect_kings(int wf, int wr, int bf, int br) { expect_slot(1, wf, wr, kKing, bf, br, kKing); }
 
+// Which pairs are accepted is checked over all pairs below; here, what an
+// accepted and a rejected pass leave in slot 1, the dice and COUNT.
 TEST_F(PlacementTest, KingPairsAcceptedAndRejected) {
   struct Case {
     const char* name;
     int wf, wr, bf, br;
     bool accepted;
   };
-  const Case cases[] = {
-      {"e1 e8", 5, 1, 5, 8, true},  {"a1 h1", 1, 1, 8, 1, false}, {"c1 a2", 3, 1, 1, 2, false},
-      {"a1 c2", 1, 1, 3, 2, true},  {"h1 a3", 8, 1, 1, 3, false}, {"h1 b3", 8, 1, 2, 3, true},
-      {"d4 e5", 4, 4, 5, 5, false}, {"d4 d4", 4, 4, 4, 4, false}, {"a3 h1", 1, 3, 8, 1, false},
-      {"b3 h1", 2, 3, 8, 1, true},
-  };
+  const Case cases[] = {{"e1 e8", 5, 1, 5, 8, true}, {"d4 e5", 4, 4, 5, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dice.square(c.wf, c.wr).square(c.bf, c.br).square(2, 2).square(7, 7);  // then b2 and g7
