@@ -1,5 +1,5 @@
 // Quorvelandine for Chess: the window on the main thread, the game on a program thread.
-#include "game/main_module.h"
+#include "flow/main_module.h"
 #include "screen/desktop/desktop.h"
 
-int main() { screen::desktop::run("quorvelandine", game::main_module); }
+int main() { screen::desktop::run("quorvelandine", flow::main_module); }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/state.h"
+#include "headless/scripted_run.h"
 #include "png.h"
-#include "support/scripted_run.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ const Picture kPictures[] = {
 // Runs the program on a scripted host until its keys are used up; the dice come
 // from a fixed seed so every render deals the same game.
 std::vector<std::uint8_t> render(const Picture& picture) {
-  testing_support::ScriptedLayer s;
+  headless::ScriptedLayer s;
   screen::Random dice;
   dice.reseed(1987.0);
   s.layer.use_random_source([&] { return dice.next(); });
   for (const auto& key : picture.keys) s.host.type({key});
   game::reset_state();
-  testing_support::run_main_module();
-  return testing_support::picture_of(s);
+  headless::run_main_module();
+  return headless::picture_of(s);
 }
 
 }  // namespace

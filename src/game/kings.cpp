@@ -6,28 +6,24 @@
 namespace game {
 
 void place_kings() {
+  SlotFields white = slot(Side::White, 1), black = slot(Side::Black, 1);
   COUNT = 0;
-  DC3 = 1;
-  DC6 = 1;
+  DC3 = kKing;
+  DC6 = kKing;
   for (;;) {
     ++COUNT;
     DC1 = roll_file_or_rank();
     DC2 = roll_file_or_rank();
     DC4 = roll_file_or_rank();
     DC5 = roll_file_or_rank();
-    W1 = BOARD(DC2, DC1);
-    B1 = BOARD(DC5, DC4);
+    white.square = BOARD(DC2, DC1);
+    black.square = BOARD(DC5, DC4);
     if (COUNT > kRetryCap) break;
     // Codes at least 10 apart: never the same or adjacent squares (and, as a
     // side effect of the arithmetic, not some pairs further apart either).
-    if (std::abs(W1 - B1) > 9) break;
+    if (std::abs(white.square - black.square) > 9) break;
   }
-  FW1X = DC1;
-  FW1Y = DC2;
-  FB1X = DC4;
-  FB1Y = DC5;
-  FW1 = DC3;
-  FB1 = DC6;
+  record_dice(1);
 }
 
 }  // namespace game

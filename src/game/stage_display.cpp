@@ -12,29 +12,9 @@ namespace {
 
 constexpr Int kFaceColour = 10, kWhite = 15, kBlack = 0;
 
-void draw_die_face(Int value) {
-  switch (value) {
-    case 1: return DICE1();
-    case 2: return DICE2();
-    case 3: return DICE3();
-    case 4: return DICE4();
-    case 5: return DICE5();
-    case 6: return DICE6();
-    case 7: return DICE7();
-    case 8: return DICE8();
-  }
-}
-
-// By piece type code; stage 1's kings come out as KING through their code 1.
-void draw_piece_glyph(Int type) {
-  switch (type) {
-    case 1: return KING();
-    case 2: return QUEEN();
-    case 3: return BISHOP();
-    case 4: return KNIGHT();
-    case 5: return ROOK();
-    case 6: return PAWN();
-  }
+// A die value or piece type code without a picture draws nothing.
+void draw(Drawing drawing) {
+  if (drawing) drawing();
 }
 
 // Prints `first` + value - 1 ("A".."H" or "1".."8") at text row Y, column X.
@@ -48,7 +28,7 @@ void draw_piece_on_board(Int file, Int rank, Int type, Int colour) {
   X = 17 * file + 83;
   Y = std::abs(17 * rank - 200) - 42;
   C = colour;
-  draw_piece_glyph(type);
+  draw(glyph_of(type));
 }
 
 }  // namespace
@@ -59,12 +39,12 @@ void show_stage() {
     X = 104 + 23 * n;
     Y = 3;
     C = kFaceColour;
-    draw_die_face(dice[n]);
+    draw(face_of(dice[n]));
   }
   X = 12; Y = 26; C = kFaceColour;
-  draw_piece_glyph(DC3);
+  draw(glyph_of(DC3));
   X = 293; Y = 26; C = kFaceColour;
-  draw_piece_glyph(DC6);
+  draw(glyph_of(DC6));
   // In the text colour the board screen left.
   X = 3; Y = 8;
   print_panel_text(DC1, 'A');

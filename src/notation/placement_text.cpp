@@ -1,7 +1,6 @@
 #include "notation/placement_text.h"
 
 #include <string>
-#include <string_view>
 
 #include "game/state.h"
 #include "screen/table.h"
@@ -16,15 +15,14 @@ constexpr char kEmptySquare = '+';
 // One piece slot as the placement text reads it: type code, file and rank.
 struct Slot {
   Int type, file, rank;
-  bool white;
+  game::Side side;
 };
 
 // The notation letter of a piece type code; the empty text for an unfilled
 // slot (0) or any code that names no piece.
 std::string letter_of(const Slot& slot) {
-  constexpr std::string_view kWhite = "KQBNRP", kBlack = "kqbnrp";
-  if (slot.type < 1 || slot.type > 6) return "";
-  return std::string(1, (slot.white ? kWhite : kBlack)[slot.type - 1]);
+  if (!game::names_piece(slot.type)) return "";
+  return std::string(1, game::piece_letter(game::PieceType(slot.type), slot.side));
 }
 
 // One rank text (eight letters or markers, files a to h) as its rank field:
@@ -57,10 +55,12 @@ std::string rank_field(const std::string& rank_text) {
 void build_placement_text() {
   using namespace game;
   // Slot order: White 1, Black 1, White 2, Black 2, ..., Black 4.
-  const Slot slots[8] = {
-      {FW1, FW1X, FW1Y, true}, {FB1, FB1X, FB1Y, false}, {FW2, FW2X, FW2Y, true}, {FB2, FB2X, FB2Y, false},
-      {FW3, FW3X, FW3Y, true}, {FB3, FB3X, FB3Y, false}, {FW4, FW4X, FW4Y, true}, {FB4, FB4X, FB4Y, false},
-  };
+  Slot slots[8];
+  for (int n = 0; n < 8; ++n) {
+    const Side side = n % 2 == 0 ? Side::White : Side::Black;
+    const SlotFields f = slot(side, n / 2 + 1);
+    slots[n] = {f.type, f.file, f.rank, side};
+  }
   std::string letters[8];
   for (int n = 0; n < 8; ++n) letters[n] = letter_of(slots[n]);
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/state.h"
+#include "headless/scripted_run.h"
 #include "notation/viewer.h"
 #include "ppm.h"
-#include "support/scripted_run.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: expected_page OUT.ppm [KEY...] | expected_page --viewer-host\n");
     return 2;
   }
-  testing_support::ScriptedLayer s;
+  headless::ScriptedLayer s;
   for (int i = 2; i < argc; ++i) {
     std::string key = key_text(argv[i]);
     if (key.empty()) {
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     s.host.type({key});
   }
   game::reset_state();
-  testing_support::run_main_module();
-  ppm::Picture picture{screen::kPictureWidth, screen::kPictureHeight, testing_support::picture_of(s)};
+  headless::run_main_module();
+  ppm::Picture picture{screen::kPictureWidth, screen::kPictureHeight, headless::picture_of(s)};
   if (!ppm::write_ppm(argv[1], picture)) {
     std::fprintf(stderr, "expected_page: cannot write %s\n", argv[1]);
     return 1;

@@ -24,15 +24,13 @@
 #include "game/board_screen.h"
 #include "game/glyphs/glyphs.h"
 #include "game/state.h"
+#include "headless/scripted_host.h"
 #include "ppm.h"
 #include "screen/layer.h"
-#include "support/scripted_host.h"
 
 namespace {
 
 constexpr int kScale = 4;  // a 320 x 200 page pixel on the 1280 x 800 screen
-constexpr char kWhiteLetters[] = "KQBNRP";
-constexpr char kBlackLetters[] = "kqbnrp";
 constexpr int kWhite = 15, kBlack = 0, kFaceColour = 10;
 
 struct Box {
@@ -48,23 +46,11 @@ struct Failed {
   std::string reason;
 };
 
-void draw_glyph(int type) {  // piece type code 1..6
-  static void (*const kGlyphs[])() = {game::KING, game::QUEEN, game::BISHOP,
-                                      game::KNIGHT, game::ROOK, game::PAWN};
-  kGlyphs[type - 1]();
-}
-
-void draw_face(int value) {  // die value 1..8
-  static void (*const kFaces[])() = {game::DICE1, game::DICE2, game::DICE3, game::DICE4,
-                                     game::DICE5, game::DICE6, game::DICE7, game::DICE8};
-  kFaces[value - 1]();
-}
-
-void draw_at(int x, int y, int colour, void (*draw)(int), int what) {
+void draw_at(int x, int y, int colour, game::Drawing drawing) {
   game::X = x;
   game::Y = y;
   game::C = colour;
-  draw(what);
+  drawing();
 }
 
 void print_at(int row, int col, const std::string& text) {
@@ -76,7 +62,7 @@ std::string square_name(int file, int rank) { return {char('a' + file - 1), char
 
 class Reader {
  public:
-  Reader(testing_support::ScriptedLayer& s, const ppm::Picture& shot) : s_(s), shot_(shot) {}
+  Reader(headless::ScriptedLayer& s, const ppm::Picture& shot) : s_(s), shot_(shot) {}
 
   // Draws over the page the one candidate 0..count-1 that makes `box` look as on
   // the shot and returns it; fails naming `what` when none or several do.
@@ -131,7 +117,7 @@ class Reader {
     });
   }
 
-  testing_support::ScriptedLayer& s_;
+  headless::ScriptedLayer& s_;
   const ppm::Picture& shot_;
 };
 
@@ -159,16 +145,16 @@ struct Side {
   const char* name;
   int panel_x, text_col;  // left pixel of the panel cells, text column of the letter and digit
   int colour;             // of the side's pieces on the board
-  const char* letters;
+  game::Side which;
 };
-constexpr Side kSides[2] = {{"white", 12, 3, kWhite, kWhiteLetters}, {"black", 293, 38, kBlack, kBlackLetters}};
+constexpr Side kSides[2] = {{"white", 12, 3, kWhite, game::Side::White}, {"black", 293, 38, kBlack, game::Side::Black}};
 
 // Reads one side's panel (glyph, letter, digit) and checks it against the side's
 // three dice and its new piece on `board`. Returns the output line.
 std::string read_side(Reader& reader, const Side& side, const int dice[3], int stage, const char board[9][9]) {
   const int x = side.panel_x;
   const std::string panel = std::string(side.name) + "'s panel ";
-  int type = 1 + reader.read({x, 26, x + 13, 39}, 6, [&](int i) { draw_at(x, 26, kFaceColour, draw_glyph, i + 1); },
+  int type = 1 + reader.read({x, 26, x + 13, 39}, 6, [&](int i) { draw_at(x, 26, kFaceColour, game::glyph_of(i + 1)); },
                              panel + "glyph");
   int file = 1 + reader.read({x, 52, x + 13, 65}, 8,
                              [&](int i) { print_at(8, side.text_col, std::string(1, char('A' + i))); },
@@ -181,16 +167,17 @@ std::string read_side(Reader& reader, const Side& side, const int dice[3], int s
     throw Failed{std::string(side.name) + "'s dice show " + std::to_string(dice[0]) + " " +
                  std::to_string(dice[1]) + " " + std::to_string(dice[2]) + ", the panel " + square + " and type " +
                  std::to_string(type)};
-  if (stage == 1 ? type != 1 : type == 1)
+  if (stage == 1 ? type != game::kKing : type == game::kKing)
     throw Failed{std::string(side.name) + "'s type " + std::to_string(type) + " in stage " + std::to_string(stage)};
-  if (board[file][rank] != side.letters[type - 1])
+  const char letter = game::piece_letter(game::PieceType(type), side.which);
+  if (board[file][rank] != letter)
     throw Failed{std::string(side.name) + "'s new piece is not on " + square};
-  return std::string(side.name) + " " + side.letters[type - 1] + " " + square;
+  return std::string(side.name) + " " + letter + " " + square;
 }
 
 std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage, const std::vector<Print>& prints) {
   if (shot.width != 320 * kScale || shot.height != 200 * kScale) throw Failed{"the shot is not full screen"};
-  testing_support::ScriptedLayer s;
+  headless::ScriptedLayer s;
   game::reset_state();
   game::VID = game::Int(profile);
   game::set_up_adapter();
@@ -213,16 +200,18 @@ std::vector<std::string> check(int profile, const ppm::Picture& shot, int stage,
       const int x = 17 * file + 81, y = 156 - 17 * rank;  // the square's grid corner
       // 0: empty; 1..6 White's types, 7..12 Black's.
       int found = reader.read({x + 1, y + 1, x + 16, y + 16}, 13, [&](int i) {
-        if (i > 0) draw_at(17 * file + 83, 158 - 17 * rank, i <= 6 ? kWhite : kBlack, draw_glyph, (i - 1) % 6 + 1);
+        if (i > 0) draw_at(17 * file + 83, 158 - 17 * rank, i <= 6 ? kWhite : kBlack, game::glyph_of((i - 1) % 6 + 1));
       }, "square " + square_name(file, rank));
-      if (found > 0) board[file][rank] = (found <= 6 ? kWhiteLetters : kBlackLetters)[(found - 1) % 6];
+      if (found > 0)
+        board[file][rank] =
+            game::piece_letter(game::PieceType((found - 1) % 6 + 1), found <= 6 ? game::Side::White : game::Side::Black);
     }
   std::vector<std::string> lines = {"placement " + placement(board)};
   if (stage > 0) {
     int dice[6];
     for (int k = 0; k < 6; ++k)
       dice[k] = 1 + reader.read({103 + 23 * k, 2, 114 + 23 * k, 13}, 8,
-                                [&](int i) { draw_at(104 + 23 * k, 3, kFaceColour, draw_face, i + 1); },
+                                [&](int i) { draw_at(104 + 23 * k, 3, kFaceColour, game::face_of(i + 1)); },
                                 "die " + std::to_string(k + 1));
     for (int side = 0; side < 2; ++side) lines.push_back(read_side(reader, kSides[side], dice + 3 * side, stage, board));
   }

@@ -15,23 +15,32 @@ namespace game_test {
 namespace {
 
 using game::Int;
-using testing_support::kEnter;
-using testing_support::kEsc;
-using testing_support::kSpace;
+using headless::kEnter;
+using headless::kEsc;
+using headless::kSpace;
 using Batches = std::vector<std::vector<std::string>>;
 
-std::array<Int, 32> slot_fields() {
-  using namespace game;
-  return {W1,   W2,   W3,   W4,   B1,   B2,   B3,   B4,   FW1,  FW2,  FW3,  FW4,  FB1,  FB2,  FB3,  FB4,
-          FW1X, FW2X, FW3X, FW4X, FW1Y, FW2Y, FW3Y, FW4Y, FB1X, FB2X, FB3X, FB4X, FB1Y, FB2Y, FB3Y, FB4Y};
+// Square, type, file and rank of White's slots 1 to 4, then of Black's.
+using SlotContents = std::array<std::array<Int, 4>, 8>;
+
+SlotContents slot_contents() {
+  SlotContents out;
+  for (int i = 0; i < 8; ++i) {
+    const game::SlotFields f = game::slot(i < 4 ? game::Side::White : game::Side::Black, i % 4 + 1);
+    out[i] = {f.square, f.type, f.file, f.rank};
+  }
+  return out;
 }
+
+// Slot n (1..4) of both sides holds a piece.
+bool slot_filled(const SlotContents& slots, int n) { return slots[n - 1][1] != 0 && slots[4 + n - 1][1] != 0; }
 
 // What a run leaves: how it ended, the piece slots, the picture, the dice drawn,
 // the clipboard texts and shell commands of its notation requests.
 struct Outcome {
   int end = 0;
   Int vid = 0;
-  std::array<Int, 32> slots{};
+  SlotContents slots{};
   std::vector<std::uint8_t> picture;
   long draws = 0;
   std::vector<std::string> clipboard, shell;
@@ -52,7 +61,7 @@ Outcome play(const Batches& batches) {
   out.end = run_main_module();
   EXPECT_TRUE(s.host.questions.empty());
   out.vid = game::VID;
-  out.slots = slot_fields();
+  out.slots = slot_contents();
   s.page([&](const screen::Page& p) { p.picture(out.picture); });
   out.clipboard = s.host.clipboard;
   out.shell = s.host.shell;
@@ -70,8 +79,7 @@ Batches operator+(Batches a, const Batches& b) {
   return a;
 }
 
-// Slot n (1..4) of both sides holds a piece.
-bool slot_filled(const Outcome& o, int n) { return o.slots[8 + n - 1] != 0 && o.slots[12 + n - 1] != 0; }
+bool slot_filled(const Outcome& o, int n) { return slot_filled(o.slots, n); }
 
 // Keys that no loop of the board screen knows, two-character ones included.
 const std::vector<std::string> kUnknown = {
@@ -99,7 +107,7 @@ TEST(StartUp, OpensTheWindowFillsTheBoardAndShowsTheFirstMenu) {
             (std::vector<std::string>{"wait for window", "title Quorvelandine for Chess", "full screen"}));
   for (int rank = 0; rank <= 8; ++rank)
     for (int file = 0; file <= 8; ++file)
-      EXPECT_EQ(game::BOARD(rank, file), rank && file ? 100 + 8 * (rank - 1) + file : 0) << rank << file;
+      EXPECT_EQ(game::BOARD(rank, file), rank && file ? game::square_code(file, rank) : 0) << rank << file;
   EXPECT_EQ(game::BOARD(1, 8), 108);  // h1
   EXPECT_EQ(game::BOARD(2, 1), 109);  // a2
   EXPECT_EQ(game::BOARD(8, 8), 164);  // h8
@@ -108,6 +116,12 @@ TEST(StartUp, OpensTheWindowFillsTheBoardAndShowsTheFirstMenu) {
     EXPECT_EQ(p.columns(), 80);
     EXPECT_EQ(p.char_at(2, 26), 0xC9);
   });
+}
+
+TEST(StartUp, SquareCodesCountFrom101OnA1AlongEachRankTo164OnH8) {
+  int next = 101;
+  for (int rank = 1; rank <= 8; ++rank)
+    for (int file = 1; file <= 8; ++file) EXPECT_EQ(game::square_code(file, rank), next++) << file << rank;
 }
 
 TEST(MenuKeyLoop, DigitsOneToSevenChooseTheProfile) {
@@ -169,10 +183,11 @@ TEST(KeyLoops, EachStageShowsOnlyItsOwnDiceAndKeepsEarlierPieces) {
     expect_area(s, 12, 26, 14, 14, covered(silhouette_of(game::DC3)), 10, 0, "White's panel glyph");
     expect_area(s, 293, 26, 14, 14, covered(silhouette_of(game::DC6)), 10, 0, "Black's panel glyph");
     // The kings of stage 1 still stand on their squares (no later piece shares one).
-    std::set<std::pair<int, int>> king = covered(silhouette_of(1));
+    std::set<std::pair<int, int>> king = covered(silhouette_of(game::kKing));
+    const game::SlotFields white = game::slot(game::Side::White, 1), black = game::slot(game::Side::Black, 1);
     for (auto [dx, dy] : king) {
-      ASSERT_EQ(s.pixel(17 * game::FW1X + 83 + dx, 158 - 17 * game::FW1Y + dy), 15);
-      ASSERT_EQ(s.pixel(17 * game::FB1X + 83 + dx, 158 - 17 * game::FB1Y + dy), 0);
+      ASSERT_EQ(s.pixel(17 * white.file + 83 + dx, 158 - 17 * white.rank + dy), 15);
+      ASSERT_EQ(s.pixel(17 * black.file + 83 + dx, 158 - 17 * black.rank + dy), 0);
     }
   }
 }
@@ -277,7 +292,7 @@ TEST(KeyLoops, EscTwiceQuicklyGoesBackToTheMenuAndThenEnds) {
 TEST(KeyLoops, ANewGameStartsWithEmptySlots) {
   const auto game_one = slowly({"1", kSpace, kSpace, kSpace, kSpace, kEsc});
   Outcome opening = play(game_one + slowly({"2"}));
-  EXPECT_EQ(opening.slots, (std::array<Int, 32>{}));
+  EXPECT_EQ(opening.slots, SlotContents{});
   EXPECT_EQ(opening.vid, 2);
   Outcome first_stage = play(game_one + slowly({"2", kSpace}));
   EXPECT_TRUE(slot_filled(first_stage, 1));
@@ -292,7 +307,7 @@ TEST(KeyLoops, EveryGameStartsWithAReseedFromTheClock) {
     if (initial_seed) s.layer.use_random_source([&] { return unseeded.next(); });
     s.host.type({"1", kSpace, kSpace, kSpace, kSpace});
     EXPECT_EQ(run_main_module(), -1);
-    return slot_fields();
+    return slot_contents();
   };
   EXPECT_NE(deal(false), deal(true));
 
@@ -403,11 +418,9 @@ TEST(KeyLoops, RandomKeyFloodsLeaveTheProgramWhereTheKeysLead) {
     EXPECT_EQ(s.host.shell.size(), std::size_t(want.requests));
     if (want.where == Standing::Ended) continue;
     EXPECT_EQ(game::VID, want.vid);
-    const auto slots = slot_fields();
-    for (int n = 1; n <= 4; ++n) {
-      const bool filled = slots[8 + n - 1] != 0 && slots[12 + n - 1] != 0;
-      EXPECT_EQ(filled, want.where != Standing::Menu && n <= want.stages) << "slot " << n;
-    }
+    const SlotContents slots = slot_contents();
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_EQ(slot_filled(slots, n), want.where != Standing::Menu && n <= want.stages) << "slot " << n;
     s.page([&](const screen::Page& p) {
       if (want.where == Standing::Menu) {
         // The menu box's top left corner, at column 26 in the first game's 80-column grid, else 6 of 40.

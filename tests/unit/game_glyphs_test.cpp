@@ -19,7 +19,8 @@ struct GlyphsTest : ::testing::Test {
     screen::fill_box(0, 0, 319, 199, kUnder);
   }
   // Paints at (x, y) in `colour` and checks that the drawing state is left alone.
-  void paint(void (*routine)(), int x, int y, int colour) {
+  void paint(game::Drawing routine, int x, int y, int colour) {
+    ASSERT_NE(routine, nullptr);
     game::X = x;
     game::Y = y;
     game::C = colour;
@@ -36,10 +37,6 @@ struct GlyphsTest : ::testing::Test {
   }
 };
 
-void (*const kGlyphs[])() = {game::KING, game::QUEEN, game::BISHOP, game::KNIGHT, game::ROOK, game::PAWN};
-void (*const kFaces[])() = {game::DICE1, game::DICE2, game::DICE3, game::DICE4,
-                            game::DICE5, game::DICE6, game::DICE7, game::DICE8};
-
 TEST_F(GlyphsTest, EachGlyphPaintsExactlyItsSilhouette) {
   for (int type = 1; type <= 6; ++type) {
     SetUp();
@@ -47,10 +44,10 @@ TEST_F(GlyphsTest, EachGlyphPaintsExactlyItsSilhouette) {
     auto shape = covered(want);
     ASSERT_EQ(int(shape.size()), want.pixels) << want.name << ": the expected table itself";
     for (auto [dx, dy] : shape) ASSERT_TRUE(dx >= 0 && dx <= 13 && dy >= 0 && dy <= 13);
-    paint(kGlyphs[type - 1], 37, 51, 12);
+    paint(game::glyph_of(type), 37, 51, 12);
     expect_only(37, 51, shape, 12, want.name);
     // Painting over in colour 0 turns exactly the same pixels to 0.
-    paint(kGlyphs[type - 1], 37, 51, 0);
+    paint(game::glyph_of(type), 37, 51, 0);
     expect_only(37, 51, shape, 0, std::string(want.name) + " erased");
   }
 }
@@ -60,16 +57,8 @@ TEST_F(GlyphsTest, EachDieFacePaintsExactlyItsPips) {
     SetUp();
     auto shape = pips(v);
     ASSERT_EQ(int(shape.size()), 4 * v);
-    paint(kFaces[v - 1], 104, 3, 10);
+    paint(game::face_of(v), 104, 3, 10);
     expect_only(104, 3, shape, 10, "DICE" + std::to_string(v));
-  }
-}
-
-TEST_F(GlyphsTest, FourPipsStandInTheCorners) {
-  paint(game::DICE4, 104, 3, 10);
-  for (auto [x, y] : {std::pair{104, 3}, {112, 3}, {104, 11}, {112, 11}}) {
-    EXPECT_EQ(s.pixel(x, y), 10);
-    EXPECT_EQ(s.pixel(x + 1, y + 1), 10);
   }
 }
 
@@ -77,7 +66,7 @@ TEST_F(GlyphsTest, GlyphsReachingPastThePageEdgeAreClipped) {
   // The host throws on any run-time error, so reaching here means none was raised.
   paint(game::ROOK, 310, 190, 12);
   std::set<std::pair<int, int>> inside;
-  for (auto [dx, dy] : covered(silhouette_of(5)))
+  for (auto [dx, dy] : covered(silhouette_of(game::kRook)))
     if (310 + dx < 320 && 190 + dy < 200) inside.insert({dx, dy});
   expect_only(310, 190, inside, 12, "ROOK at the corner");
   EXPECT_TRUE(s.host.questions.empty());

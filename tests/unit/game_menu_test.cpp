@@ -8,7 +8,7 @@
 namespace game_test {
 namespace {
 
-using testing_support::kEsc;
+using headless::kEsc;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;

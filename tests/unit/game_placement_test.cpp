@@ -12,6 +12,9 @@ namespace game_test {
 namespace {
 
 using game::Int;
+using game::Side;
+using game::square_code;
+using game::kKing, game::kQueen, game::kBishop, game::kKnight, game::kRook, game::kPawn;
 
 struct PlacementTest : ::testing::Test {
   ScriptedLayer s;
@@ -22,39 +25,39 @@ struct PlacementTest : ::testing::Test {
   }
 };
 
-int code(int file, int rank) { return 100 + 8 * (rank - 1) + file; }
+// Slot n of both sides and the dice DC1..DC6 hold White's piece of type wt on
+// (wf, wr) and Black's of type bt on (bf, br).
+void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
+  const struct {
+    Side side;
+    const char* name;
+    int file, rank, type;
+  } wanted[] = {{Side::White, "White's", wf, wr, wt}, {Side::Black, "Black's", bf, br, bt}};
+  for (const auto& want : wanted) {
+    SCOPED_TRACE(std::string(want.name) + " slot " + std::to_string(n));
+    const game::SlotFields got = game::slot(want.side, n);
+    EXPECT_EQ(got.file, want.file);
+    EXPECT_EQ(got.rank, want.rank);
+    EXPECT_EQ(got.type, want.type);
+    EXPECT_EQ(got.square, square_code(want.file, want.rank));
+  }
+  EXPECT_EQ((std::array<Int, 6>{game::DC1, game::DC2, game::DC3, game::DC4, game::DC5, game::DC6}),
+            (std::array<Int, 6>{Int(wf), Int(wr), Int(wt), Int(bf), Int(br), Int(bt)}));
+}
 
 // ---- Kings ----
 
-void expect_kings(int wf, int wr, int bf, int br) {
-  EXPECT_EQ(game::FW1X, wf);
-  EXPECT_EQ(game::FW1Y, wr);
-  EXPECT_EQ(game::FB1X, bf);
-  EXPECT_EQ(game::FB1Y, br);
-  EXPECT_EQ(game::W1, code(wf, wr));
-  EXPECT_EQ(game::B1, code(bf, br));
-  EXPECT_EQ(game::FW1, 1);
-  EXPECT_EQ(game::FB1, 1);
-  EXPECT_EQ(game::DC1, wf);
-  EXPECT_EQ(game::DC2, wr);
-  EXPECT_EQ(game::DC3, 1);
-  EXPECT_EQ(game::DC4, bf);
-  EXPECT_EQ(game::DC5, br);
-  EXPECT_EQ(game::DC6, 1);
-}
+void expect_kings(int wf, int wr, int bf, int br) { expect_slot(1, wf, wr, kKing, bf, br, kKing); }
 
+// Which pairs are accepted is checked over all pairs below; here, what an
+// accepted and a rejected pass leave in slot 1, the dice and COUNT.
 TEST_F(PlacementTest, KingPairsAcceptedAndRejected) {
   struct Case {
     const char* name;
     int wf, wr, bf, br;
     bool accepted;
   };
-  const Case cases[] = {
-      {"e1 e8", 5, 1, 5, 8, true},  {"a1 h1", 1, 1, 8, 1, false}, {"c1 a2", 3, 1, 1, 2, false},
-      {"a1 c2", 1, 1, 3, 2, true},  {"h1 a3", 8, 1, 1, 3, false}, {"h1 b3", 8, 1, 2, 3, true},
-      {"d4 e5", 4, 4, 5, 5, false}, {"d4 d4", 4, 4, 4, 4, false}, {"a3 h1", 1, 3, 8, 1, false},
-      {"b3 h1", 2, 3, 8, 1, true},
-  };
+  const Case cases[] = {{"e1 e8", 5, 1, 5, 8, true}, {"d4 e5", 4, 4, 5, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dice.square(c.wf, c.wr).square(c.bf, c.br).square(2, 2).square(7, 7);  // then b2 and g7
@@ -119,55 +122,29 @@ TEST_F(PlacementTest, DiceStayInRangeAtTheGeneratorsExtremes) {
   const double largest = 1.0 - 1.0 / 16777216.0;
   s.layer.use_random_source([&] { return largest; });
   EXPECT_EQ(game::roll_file_or_rank(), 8);
-  EXPECT_EQ(game::roll_piece_type(), 6);
+  EXPECT_EQ(game::roll_piece_type(), kPawn);
   s.layer.use_random_source([] { return 0.0; });
   EXPECT_EQ(game::roll_file_or_rank(), 1);
-  EXPECT_EQ(game::roll_piece_type(), 2);
+  EXPECT_EQ(game::roll_piece_type(), kQueen);
 }
 
 // ---- Piece pairs ----
 
 // Kings on e1 and e8, earlier slots as given.
 void put_kings() {
-  game::W1 = code(5, 1);
-  game::B1 = code(5, 8);
-}
-
-struct Slot {
-  Int W, FW, FWX, FWY, B, FB, FBX, FBY;
-};
-Slot slot(int n) {
-  using namespace game;
-  switch (n) {
-    case 2: return {W2, FW2, FW2X, FW2Y, B2, FB2, FB2X, FB2Y};
-    case 3: return {W3, FW3, FW3X, FW3Y, B3, FB3, FB3X, FB3Y};
-    default: return {W4, FW4, FW4X, FW4Y, B4, FB4, FB4X, FB4Y};
-  }
-}
-
-void expect_slot(int n, int wf, int wr, int wt, int bf, int br, int bt) {
-  Slot got = slot(n);
-  EXPECT_EQ(got.FWX, wf);
-  EXPECT_EQ(got.FWY, wr);
-  EXPECT_EQ(got.FW, wt);
-  EXPECT_EQ(got.W, code(wf, wr));
-  EXPECT_EQ(got.FBX, bf);
-  EXPECT_EQ(got.FBY, br);
-  EXPECT_EQ(got.FB, bt);
-  EXPECT_EQ(got.B, code(bf, br));
-  EXPECT_EQ((std::array<Int, 6>{game::DC1, game::DC2, game::DC3, game::DC4, game::DC5, game::DC6}),
-            (std::array<Int, 6>{Int(wf), Int(wr), Int(wt), Int(bf), Int(br), Int(bt)}));
+  game::slot(Side::White, 1).square = square_code(5, 1);
+  game::slot(Side::Black, 1).square = square_code(5, 8);
 }
 
 TEST_F(PlacementTest, PiecePairTakesItsRandomNumbersInOrder) {
   put_kings();
-  dice.square(1, 1).piece_type(2).square(3, 3).piece_type(5);  // first roll: a1 queen, c3 rook
+  dice.square(1, 1).piece_type(kQueen).square(3, 3).piece_type(kRook);  // first roll: a1, c3
   dice.square(3, 3);                                            // White on Black's provisional c3
   dice.square(4, 4);                                            // White on d4
   dice.square(4, 4).square(5, 1).square(6, 6);                  // Black on d4, on e1, then f6
   game::place_piece_pair(2);
   EXPECT_EQ(game::COUNT, 5);
-  expect_slot(2, 4, 4, 2, 6, 6, 5);
+  expect_slot(2, 4, 4, kQueen, 6, 6, kRook);
   EXPECT_EQ(dice.left(), 0u);
 }
 
@@ -175,29 +152,27 @@ TEST_F(PlacementTest, NewPiecesAvoidEveryEarlierSquare) {
   // Earlier slots on distinct squares: kings e1/e8, then a2/h7, then b3/g6.
   const int earlier[][2] = {{5, 1}, {1, 2}, {2, 3}, {5, 8}, {8, 7}, {7, 6}};  // White's squares, then Black's
   for (int n = 2; n <= 4; ++n) {
-    game::W1 = code(5, 1);
-    game::W2 = code(1, 2);
-    game::W3 = code(2, 3);
-    game::B1 = code(5, 8);
-    game::B2 = code(8, 7);
-    game::B3 = code(7, 6);
+    for (int k = 1; k <= 3; ++k) {
+      game::slot(Side::White, k).square = square_code(earlier[k - 1][0], earlier[k - 1][1]);
+      game::slot(Side::Black, k).square = square_code(earlier[3 + k - 1][0], earlier[3 + k - 1][1]);
+    }
     std::vector<std::pair<int, int>> taken;
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[k][0], earlier[k][1]});
     for (int k = 0; k < n - 1; ++k) taken.push_back({earlier[3 + k][0], earlier[3 + k][1]});
     for (auto [f, r] : taken) {
-      SCOPED_TRACE("stage " + std::to_string(n) + " square " + std::to_string(code(f, r)));
+      SCOPED_TRACE("stage " + std::to_string(n) + " square " + std::to_string(square_code(f, r)));
       // White draws the taken square, then d4; Black draws the taken square, d4, then d5.
-      dice.square(8, 8).piece_type(3).square(8, 8).piece_type(4);
+      dice.square(8, 8).piece_type(kBishop).square(8, 8).piece_type(kKnight);
       dice.square(f, r).square(4, 4);
       dice.square(f, r).square(4, 4).square(4, 5);
       game::place_piece_pair(n);
       EXPECT_EQ(game::COUNT, 5);
-      expect_slot(n, 4, 4, 3, 4, 5, 4);
+      expect_slot(n, 4, 4, kBishop, 4, 5, kKnight);
       EXPECT_EQ(dice.left(), 0u);
     }
     // A square of a later slot is not an earlier square: with n = 2, b3 is free.
     if (n == 2) {
-      dice.square(8, 8).piece_type(3).square(8, 8).piece_type(4).square(2, 3).square(7, 6);
+      dice.square(8, 8).piece_type(kBishop).square(8, 8).piece_type(kKnight).square(2, 3).square(7, 6);
       game::place_piece_pair(2);
       EXPECT_EQ(game::COUNT, 2);
     }
@@ -211,10 +186,10 @@ TEST_F(PlacementTest, PawnsKeepOffRanksOneAndEight) {
     std::vector<int> white_ranks, black_ranks;  // on files c and f; the last of each is kept
   };
   const Case cases[] = {
-      {6, 6, {1, 8, 7}, {8, 1, 2}},
-      {6, 2, {8, 2}, {1}},
-      {4, 6, {1}, {8, 8, 1, 7}},
-      {5, 3, {8}, {1}},
+      {kPawn, kPawn, {1, 8, 7}, {8, 1, 2}},
+      {kPawn, kQueen, {8, 2}, {1}},
+      {kKnight, kPawn, {1}, {8, 8, 1, 7}},
+      {kRook, kBishop, {8}, {1}},
   };
   for (const Case& c : cases) {
     dice.square(8, 4).piece_type(c.white_type).square(8, 5).piece_type(c.black_type);
@@ -247,12 +222,12 @@ TEST_F(PlacementTest, RetryCapIsSharedByBothLoops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dice.square(1, 1).piece_type(2).square(2, 2).piece_type(3);
+    dice.square(1, 1).piece_type(kQueen).square(2, 2).piece_type(kBishop);
     dice.repeat(c.white_on_king, 5, 1).square(c.white.first, c.white.second);
     dice.repeat(c.black_on_king, 5, 8).square(c.black.first, c.black.second);
     game::place_piece_pair(2);
     EXPECT_EQ(game::COUNT, c.count);
-    expect_slot(2, c.white.first, c.white.second, 2, c.black.first, c.black.second, 3);
+    expect_slot(2, c.white.first, c.white.second, kQueen, c.black.first, c.black.second, kBishop);
     EXPECT_EQ(dice.left(), 0u);
   }
 }
@@ -274,23 +249,21 @@ TEST(Dealing, ManyDealsWithTheRealGenerator) {
       ++types[game::DC3];
       ++types[game::DC6];
     }
-    const std::array<Int, 8> squares = {game::W1, game::W2, game::W3, game::W4,
-                                        game::B1, game::B2, game::B3, game::B4};
-    for (int i = 0; i < 8; ++i)
-      for (int j = i + 1; j < 8; ++j) ASSERT_NE(squares[i], squares[j]) << "deal " << deal;
-    const std::array<std::pair<Int, Int>, 6> pieces = {{{game::FW2, game::FW2Y}, {game::FW3, game::FW3Y},
-                                                        {game::FW4, game::FW4Y}, {game::FB2, game::FB2Y},
-                                                        {game::FB3, game::FB3Y}, {game::FB4, game::FB4Y}}};
-    for (auto [type, rank] : pieces) {
-      if (type == 6) {
-        ASSERT_TRUE(rank >= 2 && rank <= 7) << "pawn on rank " << rank;
+    std::vector<game::SlotFields> slots;
+    for (Side side : {Side::White, Side::Black})
+      for (int n = 1; n <= 4; ++n) slots.push_back(game::slot(side, n));
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      for (std::size_t j = i + 1; j < slots.size(); ++j) ASSERT_NE(slots[i].square, slots[j].square) << "deal " << deal;
+    for (const game::SlotFields& piece : slots) {
+      if (piece.type == kPawn) {
+        ASSERT_TRUE(piece.rank >= 2 && piece.rank <= 7) << "pawn on rank " << piece.rank;
       }
     }
   }
   double rejected = double(passes - kDeals) / double(passes);
   EXPECT_NEAR(rejected, 1126.0 / 4096.0, 0.012);
   EXPECT_EQ(types[0] + types[1], 0);
-  for (int t = 2; t <= 6; ++t) EXPECT_NEAR(types[t] / (6.0 * kDeals), 0.2, 0.01) << "type " << t;
+  for (int t = kQueen; t <= kPawn; ++t) EXPECT_NEAR(types[t] / (6.0 * kDeals), 0.2, 0.01) << "type " << t;
 }
 
 }  // namespace

@@ -14,18 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "game/main_module.h"
+#include "flow/main_module.h"
 #include "game/state.h"
+#include "headless/scripted_host.h"
+#include "headless/scripted_run.h"
 #include "screen/font.h"
-#include "support/scripted_host.h"
-#include "support/scripted_run.h"
 
 namespace game_test {
 
-using testing_support::ProgramEnded;
-using testing_support::ScriptedLayer;
-using testing_support::ScriptEnded;
-using testing_support::run_main_module;
+using headless::ProgramEnded;
+using headless::ScriptedLayer;
+using headless::ScriptEnded;
+using headless::run_main_module;
 
 // Random numbers that give the wanted die values; running out is a test failure.
 class Dice {

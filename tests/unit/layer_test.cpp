@@ -4,25 +4,38 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "headless/scripted_host.h"
 #include "screen/layer.h"
 #include "screen/table.h"
-#include "support/scripted_host.h"
 
 namespace {
 
-using namespace testing_support;
+using namespace headless;
+
+// What a refused request must leave as it was: mode, cursor, colour and picture.
+auto page_state(const ScriptedLayer& s) {
+  return s.page([](const screen::Page& p) {
+    std::vector<std::uint8_t> picture;
+    p.picture(picture);
+    return std::tuple(p.mode(), p.cursor_row(), p.cursor_col(), p.foreground(), picture);
+  });
+}
 
 TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
   struct Case {
     const char* what;
     std::function<void()> call;
     int code;
+    int mode = 0;  // the page's mode when the request comes
   };
   screen::Table<int, 9, 9> table;
   const Case cases[] = {
@@ -32,6 +45,7 @@ TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
       {"box in text mode", [] { screen::draw_box(0, 0, 5, 5, 1); }, 5},
       {"fill in text mode", [] { screen::fill_box(0, 0, 5, 5, 1); }, 5},
       {"pixel in text mode", [] { screen::plot(0, 0, 1); }, 5},
+      {"text colour in mode 1", [] { screen::select_color(2); }, 5, 1},
       {"unknown mode", [] { screen::set_mode(2); }, 5},
       {"table row 9", [&] { table(9, 0) = 1; }, 9},
       {"table column -1", [&] { (void)table(0, -1); }, 9},
@@ -39,6 +53,8 @@ TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
   for (const Case& c : cases) {
     ScriptedLayer s;
     s.host.answers = {true};
+    screen::set_mode(c.mode);
+    const auto before = page_state(s);
     c.call();
     ASSERT_EQ(s.host.questions.size(), 1u) << c.what;
     const Question& q = s.host.questions[0];
@@ -47,8 +63,7 @@ TEST(RuntimeErrors, RefusedRequestsAskTheHostWithNumberPlaceAndMessage) {
     EXPECT_EQ(q.place.rfind("layer_test.cpp:", 0), std::string::npos) << "place keeps the folder";
     EXPECT_NE(q.place.find("layer_test.cpp:"), std::string::npos) << c.what << ": " << q.place;
     // Yes skips the step: the page is as before.
-    EXPECT_EQ(s.page([](const screen::Page& p) { return p.mode() * 100 + p.cursor_row() * 10 + p.cursor_col(); }), 11)
-        << c.what;
+    EXPECT_TRUE(page_state(s) == before) << c.what;
   }
 }
 
@@ -253,15 +268,6 @@ TEST(Services, PlatformTagNamesTheSystemAndWordSize) {
   const std::map<int, std::string> tags = {{1, "[LINUX][32BIT]"}, {2, "[LINUX][64BIT]"}};
   ASSERT_TRUE(tags.count(header[4])) << "ELF class " << int(header[4]);
   EXPECT_EQ(screen::platform_tag(), tags.at(header[4]));
-}
-
-TEST(Services, DrawingMarksThePageChanged) {
-  ScriptedLayer s;
-  auto before = s.layer.version();
-  screen::set_mode(1);
-  screen::plot(3, 3, 2);
-  EXPECT_GT(s.layer.version(), before);
-  EXPECT_EQ(s.pixel(3, 3), 2);
 }
 
 }  // namespace

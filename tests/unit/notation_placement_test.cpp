@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/state.h"
+#include "headless/scripted_host.h"
 #include "notation/placement_text.h"
-#include "support/scripted_host.h"
 #include "unit/notation_slots.h"
 
 namespace {
@@ -16,7 +16,7 @@ using namespace notation_testing;
 
 class PlacementText : public ::testing::Test {
  protected:
-  testing_support::ScriptedLayer screen_layer;
+  headless::ScriptedLayer screen_layer;
 
   PlacementText() {
     game::reset_state();

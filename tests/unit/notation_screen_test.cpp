@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "game/state.h"
+#include "headless/scripted_host.h"
 #include "notation/notation.h"
 #include "notation/viewer.h"
 #include "screen/keys.h"
 #include "screen/layer.h"
-#include "support/scripted_host.h"
 #include "unit/notation_slots.h"
 
 namespace {
 
 using namespace notation_testing;
 using screen::Page;
-using testing_support::kEnter, testing_support::kEsc, testing_support::kSpace;
-using testing_support::ScriptEnded;
+using headless::kEnter, headless::kEsc, headless::kSpace;
+using headless::ScriptEnded;
 
 const Slots kKings = {on(K, 'e', 1), on(K, 'e', 8)};
 const std::string kKingsText = "4k3/8/8/8/8/8/8/4K3";
@@ -40,7 +40,7 @@ std::string viewer_command(const std::string& placement) {
 
 // A scripted host that also logs the clipboard and shell hand-overs in one
 // sequence, with the page's version at each.
-struct HandoverHost : testing_support::ScriptedHost {
+struct HandoverHost : headless::ScriptedHost {
   std::vector<std::string> handovers;
   std::vector<std::uint64_t> page_versions;
 

@@ -10,7 +10,9 @@ namespace notation_testing {
 
 using game::Int;
 
-enum Piece : Int { kNone = 0, K = 1, Q = 2, B = 3, N = 4, R = 5, P = 6 };
+using Piece = game::PieceType;
+inline constexpr Piece K = game::kKing, Q = game::kQueen, B = game::kBishop, N = game::kKnight, R = game::kRook,
+                       P = game::kPawn;
 
 // One piece slot: piece type code, file (1 = a) and rank; all 0 when unfilled.
 struct Slot {
@@ -25,17 +27,13 @@ inline Slot on(Piece type, char file, Int rank) { return {type, Int(file - 'a' +
 
 inline bool is_white(int slot_order) { return slot_order % 2 == 0; }
 
-// Writes `slots` into FW1..FB4Y; the square codes are left alone.
+// Writes `slots` into the program's piece slots; the square codes are left alone.
 inline void record(const Slots& slots) {
-  using namespace game;
-  Int* fields[8][3] = {
-      {&FW1, &FW1X, &FW1Y}, {&FB1, &FB1X, &FB1Y}, {&FW2, &FW2X, &FW2Y}, {&FB2, &FB2X, &FB2Y},
-      {&FW3, &FW3X, &FW3Y}, {&FB3, &FB3X, &FB3Y}, {&FW4, &FW4X, &FW4Y}, {&FB4, &FB4X, &FB4Y},
-  };
   for (int n = 0; n < 8; ++n) {
-    *fields[n][0] = slots[n].type;
-    *fields[n][1] = slots[n].file;
-    *fields[n][2] = slots[n].rank;
+    game::SlotFields fields = game::slot(is_white(n) ? game::Side::White : game::Side::Black, n / 2 + 1);
+    fields.type = slots[n].type;
+    fields.file = slots[n].file;
+    fields.rank = slots[n].rank;
   }
 }
 

@@ -19,10 +19,10 @@ namespace reliability_test {
 namespace {
 
 using game_test::run_main_module;
-using testing_support::kEnter;
-using testing_support::kEsc;
-using testing_support::kSpace;
-using testing_support::ScriptedLayer;
+using headless::kEnter;
+using headless::kEsc;
+using headless::kSpace;
+using headless::ScriptedLayer;
 using namespace std::chrono_literals;
 
 // The number of pieces a placement text lists, or -1 when it is not eight
@@ -167,7 +167,7 @@ TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
 // The desktop host's hand-over in miniature: the key poll waits on the buffer,
 // the close button sets a flag and wakes that wait; shell commands and the
 // waits the key poll enters are counted.
-class ThreadedHost : public testing_support::ScriptedHost {
+class ThreadedHost : public headless::ScriptedHost {
  public:
   std::atomic<bool> closed_by_window{false};
   std::atomic<int> shell_commands{0};

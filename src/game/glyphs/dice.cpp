@@ -25,4 +25,9 @@ void DICE6() { pips({{0, 0}, {8, 0}, {0, 4}, {8, 4}, {0, 8}, {8, 8}}); }
 void DICE7() { pips({{0, 0}, {8, 0}, {0, 4}, {4, 4}, {8, 4}, {0, 8}, {8, 8}}); }
 void DICE8() { pips({{0, 0}, {4, 0}, {8, 0}, {0, 4}, {8, 4}, {0, 8}, {4, 8}, {8, 8}}); }
 
+Drawing face_of(Int value) {
+  constexpr Drawing kFaces[] = {DICE1, DICE2, DICE3, DICE4, DICE5, DICE6, DICE7, DICE8};
+  return value >= 1 && value <= 8 ? kFaces[value - 1] : nullptr;
+}
+
 }  // namespace game

@@ -3,7 +3,17 @@
 // behind it: pixels the pattern does not cover keep their colour.
 #pragma once
 
+#include "game/chess.h"
+
 namespace game {
+
+// One glyph or die-face routine.
+using Drawing = void (*)();
+
+// The glyph of a piece type code, nullptr for a code that names no piece.
+Drawing glyph_of(Int type);
+// The face of a die value 1..8, nullptr for any other value.
+Drawing face_of(Int value);
 
 // 14 x 14 piece silhouettes.
 void KING();

@@ -62,4 +62,9 @@ void PAWN() {
          {5, 1, 8, 1}, {6, 0, 7, 0}});
 }
 
+Drawing glyph_of(Int type) {
+  constexpr Drawing kGlyphs[] = {KING, QUEEN, BISHOP, KNIGHT, ROOK, PAWN};  // kKing to kPawn
+  return names_piece(type) ? kGlyphs[type - kKing] : nullptr;
+}
+
 }  // namespace game

@@ -1,7 +1,7 @@
 // The main module: the start-up once per run, then the game flow. Every game
 // begins at the restart point, takes an adapter from the menu, draws the board
 // screen and deals stages 1 to 4 under the keys of five key loops.
-#include "game/main_module.h"
+#include "flow/main_module.h"
 
 #include <string>
 
@@ -13,7 +13,11 @@
 #include "notation/notation.h"
 #include "screen/layer.h"
 
-namespace game {
+namespace flow {
+
+// The flow reads and sets the program-wide variables by their own names.
+using namespace game;
+
 namespace {
 
 // A key matches only as exactly this one-character text; a NUL + scan code never does.
@@ -23,21 +27,9 @@ void start_up() {
   screen::wait_for_window();
   screen::set_title("Quorvelandine for Chess");
   screen::request_full_screen();
-  INDEX = 100;
   for (ROW = 1; ROW <= 8; ++ROW)
-    for (COL = 1; COL <= 8; ++COL) {
-      BOARD(ROW, COL) = INDEX + 1;
-      ++INDEX;
-    }
+    for (COL = 1; COL <= 8; ++COL) BOARD(ROW, COL) = square_code(COL, ROW);
   Z = 26;
-}
-
-void empty_piece_slots() {
-  for (Int* field : {&W1, &W2, &W3, &W4, &B1, &B2, &B3, &B4,
-                     &FW1, &FW2, &FW3, &FW4, &FB1, &FB2, &FB3, &FB4,
-                     &FW1X, &FW2X, &FW3X, &FW4X, &FW1Y, &FW2Y, &FW3Y, &FW4Y,
-                     &FB1X, &FB2X, &FB3X, &FB4X, &FB1Y, &FB2Y, &FB3Y, &FB4Y})
-    *field = 0;
 }
 
 // The first menu stands in the 80-column grid at column 26; every later one
@@ -108,4 +100,4 @@ void main_module() {
   }
 }
 
-}  // namespace game
+}  // namespace flow

@@ -1,6 +1,8 @@
-// A host for unit tests: keys come from a script, the clipboard, shell commands
-// and dialog questions are recorded, and the program's end is thrown so a test
-// can unwind. Install it with ScriptedLayer, which also installs a fresh layer.
+// A host without a window, for running the program on the headless page (the
+// unit tests, the README's picture renderer, the end-to-end suite's page tools):
+// keys come from a script, the clipboard, shell commands and dialog questions
+// are recorded, and the program's end is thrown so a caller can unwind. Install
+// it with ScriptedLayer, which also installs a fresh layer.
 #pragma once
 #include <chrono>
 #include <deque>
@@ -10,7 +12,7 @@
 
 #include "screen/layer.h"
 
-namespace testing_support {
+namespace headless {
 
 // Thrown when a poll finds the buffer empty and the script has no keys left.
 struct ScriptEnded : std::runtime_error {
@@ -92,4 +94,4 @@ struct ScriptedLayer {
 
 inline const std::string kEnter = "\r", kEsc = "\x1b", kSpace = " ";
 
-}  // namespace testing_support
+}  // namespace headless

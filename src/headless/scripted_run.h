@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/main_module.h"
-#include "support/scripted_host.h"
+#include "flow/main_module.h"
+#include "headless/scripted_host.h"
 
-namespace testing_support {
+namespace headless {
 
 // Runs the main module until the key script ends (-1) or the program ends (its status).
 inline int run_main_module() {
   try {
-    game::main_module();
+    flow::main_module();
   } catch (const ScriptEnded&) {
     return -1;
   } catch (const ProgramEnded& end) {
@@ -27,4 +27,4 @@ inline std::vector<std::uint8_t> picture_of(const ScriptedLayer& s) {
   return rgb;
 }
 
-}  // namespace testing_support
+}  // namespace headless
