@@ -30,13 +30,13 @@ std::size_t KeyBuffer::size() const {
 
 void KeyBuffer::wait(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  ready_.wait_for(lock, limit, [&] { return !keys_.empty() || woken_; });
+  ready_.wait_for(lock, limit, [&] { return !keys_.empty() || closed_; });
 }
 
-void KeyBuffer::wake() {
+void KeyBuffer::close() {
   {
     std::lock_guard lock(mutex_);
-    woken_ = true;
+    closed_ = true;
   }
   ready_.notify_all();
 }
@@ -57,6 +57,6 @@ bool KeyPace::key_taken() {
   return std::exchange(waiting_, false);
 }
 
-bool KeyPace::goes_on() { return std::exchange(waiting_, false); }
+bool KeyPace::other_service_called() { return std::exchange(waiting_, false); }
 
 }  // namespace screen

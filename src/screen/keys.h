@@ -20,16 +20,16 @@ class KeyBuffer {
   // Takes the oldest waiting key, or returns "" when none waits.
   std::string pop();
   std::size_t size() const;
-  // Blocks until a key waits, wake() is called or `limit` has passed.
+  // Blocks until a key waits, the buffer is closed or `limit` has passed.
   void wait(std::chrono::milliseconds limit);
-  // Ends any wait() at once (window close).
-  void wake();
+  // Ends any wait() at once, and every later one (the window has closed).
+  void close();
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::string> keys_;
-  bool woken_ = false;
+  bool closed_ = false;
 };
 
 // Paces a program that polls for keys in a loop. An empty poll right after a
@@ -49,7 +49,7 @@ class KeyPace {
   bool key_taken();
   // The program calls another service. Returns whether it was in a run of
   // waits until then; the pace itself goes on (only drawing resets it).
-  bool goes_on();
+  bool other_service_called();
 
  private:
   std::chrono::milliseconds next_{0};

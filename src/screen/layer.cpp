@@ -19,7 +19,7 @@ Layer& open_layer() {
 // the host may need to look for drawing again.
 Layer& live() {
   Layer& l = open_layer();
-  if (l.key_pace().goes_on()) l.host().key_wait_ended();
+  if (l.key_pace().other_service_called()) l.host().key_wait_ended();
   return l;
 }
 

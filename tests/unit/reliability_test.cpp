@@ -154,7 +154,7 @@ TEST(KeyBufferAcrossThreads, AKeyOrTheCloseButtonEndsAWaitAtOnce) {
     std::thread window([&] {
       std::this_thread::sleep_for(20ms);
       if (close)
-        keys.wake();
+        keys.close();
       else
         keys.push("x");
     });
@@ -219,7 +219,7 @@ TEST(GameOnItsOwnThread, PlaysFromKeysOfTheWindowThreadAndEndsAtTheCloseButton) 
   until([&] { return host.key_waits > waits_before; });
   const bool ended_before_close = !running();
   host.closed_by_window = true;
-  layer.keys().wake();
+  layer.keys().close();
   while (running()) turn();
   program.join();
   screen::install_layer(nullptr);

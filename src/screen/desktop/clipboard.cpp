@@ -35,6 +35,7 @@ Clipboard::~Clipboard() {
 bool Clipboard::start_serving() {
   display_ = XOpenDisplay(nullptr);
   if (!display_) return false;
+  count_connection(display_);
   expect_vanishing_windows(display_);
   // An unmapped window of our own: it owns the selection and gets the time stamps.
   window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
@@ -62,6 +63,7 @@ bool Clipboard::start_serving() {
 void Clipboard::close_connection() {
   if (display_) {
     forget_vanishing_windows(display_);
+    forget_connection(display_);
     XCloseDisplay(display_);
     display_ = nullptr;
   }

@@ -9,14 +9,13 @@
 #include <thread>
 
 #include "screen/desktop/desktop_host.h"
+#include "screen/desktop/report.h"
 #include "screen/desktop/window.h"
 #include "screen/desktop/x_errors.h"
 #include "screen/layer.h"
 
 namespace screen::desktop {
 namespace {
-
-const char* name_given = "";
 
 // Descriptors 0 to 2 closed at start would be taken by the first things the
 // program opens (its X connection among them), and a line for stderr would
@@ -30,8 +29,10 @@ void fill_standard_descriptors() {
 
 void run(const char* name, void (*program)(), std::chrono::milliseconds full_screen_limit) {
   fill_standard_descriptors();
-  name_given = name;
-  XInitThreads();  // the window, the clipboard and the dialog each have a connection and a thread
+  set_program_name(name);
+  // The window thread (freeglut's connection and the window watch's) and the
+  // clipboard's thread use Xlib at once; the dialog runs on the program thread.
+  XInitThreads();
   handle_x_errors();
 
   // Both live until the process ends: this function never returns from here on.
@@ -42,14 +43,12 @@ void run(const char* name, void (*program)(), std::chrono::milliseconds full_scr
     try {
       program();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", program_name(), e.what());
+      report("%s", e.what());
       host.end_program(1);
     }
     host.end_program(0);
   }).detach();
   run_window(host, layer, name);
 }
-
-const char* program_name() { return name_given; }
 
 }  // namespace screen::desktop

@@ -18,7 +18,4 @@ namespace screen::desktop {
 [[noreturn]] void run(const char* name, void (*program)(),
                       std::chrono::milliseconds full_screen_limit = DesktopHost::kFullScreenLimit);
 
-// The name given to run(): it heads every line the program writes on stderr.
-const char* program_name();
-
 }  // namespace screen::desktop

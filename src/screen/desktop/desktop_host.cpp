@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "screen/desktop/clipboard.h"
-#include "screen/desktop/desktop.h"
+#include "screen/desktop/report.h"
 #include "screen/desktop/error_dialog.h"
 #include "screen/keys.h"
 #include "screen/layer.h"
@@ -31,8 +31,7 @@ void run_through_shell(const std::string& command) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child;
   if (int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ)) {
-    std::fprintf(stderr, "%s: could not start the shell command: %s\n", program_name(),
-                 std::strerror(error));
+    report("could not start the shell command: %s", std::strerror(error));
     return;
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -71,7 +70,7 @@ void DesktopHost::request_full_screen() {
 
 void DesktopHost::set_clipboard(const std::string& text) {
   if (!clipboard_) clipboard_ = std::make_unique<Clipboard>();
-  if (!clipboard_->set(text)) std::fprintf(stderr, "%s: could not take the clipboard\n", program_name());
+  if (!clipboard_->set(text)) report("could not take the clipboard");
 }
 
 void DesktopHost::run_shell(const std::string& command) {
@@ -195,7 +194,7 @@ void DesktopHost::window_closed(KeyBuffer& keys) {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
-  keys.wake();
+  keys.close();
   changed_.notify_all();
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "screen/desktop/desktop.h"
+#include "screen/desktop/report.h"
 
 namespace screen::desktop {
 namespace {
@@ -138,8 +138,7 @@ bool ask_in_dialog(unsigned long parent, int code, const std::string& place, con
                    const std::function<bool()>& give_up) {
   // Without a dialog the error still gets reported, and the answer is No.
   auto refuse = [&](const char* why) {
-    std::fprintf(stderr, "%s: run-time error %d at %s: %s (%s)\n", program_name(), code, place.c_str(),
-                 message.c_str(), why);
+    report("run-time error %d at %s: %s (%s)", code, place.c_str(), message.c_str(), why);
     return false;
   };
   Display* display = XOpenDisplay(nullptr);

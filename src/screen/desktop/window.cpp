@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/desktop/desktop.h"
+#include "screen/desktop/report.h"
 #include "screen/desktop/display_socket.h"
 #include "screen/desktop/window_watch.h"
 #include "screen/desktop/x_errors.h"
@@ -64,13 +64,14 @@ int scan_code_of(int special) {
   return 0;
 }
 
-[[noreturn]] void fail(const char* format, ...) {
+// Ends the process with status 1 after one line on stderr.
+[[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...) {
+  char text[400];
   std::va_list args;
   va_start(args, format);
-  std::fprintf(stderr, "%s: ", program_name());
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  report("%s", text);
   std::fflush(nullptr);
   _exit(1);
 }

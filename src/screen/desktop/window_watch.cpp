@@ -39,11 +39,13 @@ bool WindowWatch::Rect::covers(const Rect& other) const {
 WindowWatch::~WindowWatch() {
   if (!display_) return;
   forget_vanishing_windows(display_);
+  forget_connection(display_);
   XCloseDisplay(display_);
 }
 
 void WindowWatch::watch(Display* display, Window window, int windowed_width, int windowed_height) {
   display_ = display;
+  count_connection(display_);
   // The window manager's check window, and our own window at its end, may be gone when asked about.
   expect_vanishing_windows(display_);
   window_ = window;
@@ -119,20 +121,35 @@ WindowWatch::Manager WindowWatch::manager() {
   return Manager::none;
 }
 
-// A manager that offers full screen names a check window on the root window
-// that names itself, and lists the state among what it supports. One that has
-// exited leaves at most a stale name behind. The check window's end is heard
-// of, so that the manager's exit is followed.
-bool WindowWatch::manager_offers_full_screen() {
+// Whether a window manager has put the window in a frame of its own.
+bool WindowWatch::framed() {
+  Window root, parent = root_, *children = nullptr;
+  unsigned count;
+  if (XQueryTree(display_, window_, &root, &parent, &children, &count) && children) XFree(children);
+  return parent != root_;
+}
+
+// A manager that follows the desktop conventions names a check window on the
+// root window that names itself. One that has exited leaves at most a stale
+// name behind.
+Window WindowWatch::manager_check_window() {
   auto check = items_of(display_, root_, supporting_check_, XA_WINDOW);
-  if (check.size() != 1) return false;
+  if (check.size() != 1) return 0;
   auto itself = items_of(display_, Window(check[0]), supporting_check_, XA_WINDOW);
-  if (itself.size() != 1 || itself[0] != check[0]) return false;
-  if (Window(check[0]) != followed_check_) {
-    followed_check_ = Window(check[0]);
-    XSelectInput(display_, followed_check_, StructureNotifyMask);
-  }
-  return holds(items_of(display_, root_, supported_, XA_ATOM), state_full_screen_);
+  return itself.size() == 1 && itself[0] == check[0] ? Window(check[0]) : 0;
+}
+
+// The check window's end is the manager's exit: heard of, so that it is followed.
+void WindowWatch::follow_manager() {
+  Window check = manager_check_window();
+  if (!check || check == followed_check_) return;
+  followed_check_ = check;
+  XSelectInput(display_, followed_check_, StructureNotifyMask);
+}
+
+// Such a manager lists the full-screen state among what it supports.
+bool WindowWatch::manager_offers_full_screen() {
+  return manager_check_window() && holds(items_of(display_, root_, supported_, XA_ATOM), state_full_screen_);
 }
 
 bool WindowWatch::has_full_screen_state() {
@@ -190,12 +207,13 @@ bool WindowWatch::shows_full_screen(Manager kind, const Rect& window) {
 void WindowWatch::read_back() {
   auto rect = place();
   if (!rect) return;  // gone: its DestroyNotify is on the way
+  follow_manager();
   Manager kind = manager();
   shown_ = shows_full_screen(kind, *rect);
   level_ = kind == Manager::full_screen_state ? has_full_screen_state() : shown_;
-  if (!shown_) {
+  if (!shown_ && !asked_.value_or(false)) {  // not a step on the way into full screen
     windowed_ = *rect;
-    windowed_in_frame_ = kind != Manager::none;
+    windowed_in_frame_ = framed();
   }
   if (asked_ && (level_ == *asked_ || asked_through_ == Manager::none || kind != asked_through_)) settle();
   if (!asked_) wanted_ = level_;  // follows changes made by others: the manager, the user, another client

@@ -69,6 +69,11 @@ class WindowWatch {
   // The window's place on the root window; nullopt once it is gone.
   std::optional<Rect> place();
   Manager manager();
+  bool framed();
+  // The check window of a running window manager that names one, or 0.
+  Window manager_check_window();
+  // Hears of that window's end from now on: the manager's exit.
+  void follow_manager();
   // Whether a running window manager says it handles _NET_WM_STATE_FULLSCREEN.
   bool manager_offers_full_screen();
   bool has_full_screen_state();

@@ -1,28 +1,61 @@
 #include "screen/desktop/x_errors.h"
 
-#include "screen/desktop/desktop.h"
-
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "screen/desktop/report.h"
 
 namespace screen::desktop {
 namespace {
 
-// The connections that expect vanishing windows: the clipboard's and the window
-// watcher's; a lost connection also looks at them to tell a force-close from a
-// lost server. A handler runs on whichever thread reads the error, so these are atomics.
-std::atomic<Display*> quiet_displays[4];
+using namespace std::chrono_literals;
+
+// A server that went away closes every connection at once; a connection whose
+// end is not seen within this time after another one's is still open.
+constexpr auto kCloseSpread = 100ms;
+
+// A set of connections that the handlers, on whichever thread reads an
+// error, look up.
+class Connections {
+ public:
+  void add(Display* display) {
+    std::lock_guard lock(mutex_);
+    displays_.push_back(display);
+  }
+  void remove(Display* display) {
+    std::lock_guard lock(mutex_);
+    displays_.erase(std::remove(displays_.begin(), displays_.end(), display), displays_.end());
+  }
+  bool holds(Display* display) const {
+    std::lock_guard lock(mutex_);
+    return std::find(displays_.begin(), displays_.end(), display) != displays_.end();
+  }
+  std::vector<Display*> all() const {
+    std::lock_guard lock(mutex_);
+    return displays_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Display*> displays_;
+};
+
+Connections open_connections;      // for telling a force-close from a lost server
+Connections quiet_about_windows;  // BadWindow expected of other clients' windows
 std::atomic<XID> own_window{0};
 
-// Whether the X server still holds `display`'s connection open. A server that
-// went away closes every connection at once; waiting a moment covers the
-// closes that are still on their way. Waits only when the answer is yes.
+// Whether the X server still holds `display`'s connection open. Waits only
+// when the answer is yes.
 bool still_connected(Display* display) {
   pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
-  return poll(&connection, 1, 100) == 0;
+  return poll(&connection, 1, int(std::chrono::milliseconds(kCloseSpread).count())) == 0;
 }
 
 // A connection went: end at once instead of hanging or running exit() while
@@ -32,11 +65,9 @@ bool still_connected(Display* display) {
 // close button does: status 0. Otherwise the X server went away: status 1.
 int end_on_lost_connection(Display* lost) {
   bool server_there = false;
-  for (auto& quiet : quiet_displays) {
-    Display* other = quiet.load();
-    if (other && other != lost && still_connected(other)) server_there = true;
-  }
-  if (!server_there) std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name());
+  for (Display* other : open_connections.all())
+    if (other != lost && still_connected(other)) server_there = true;
+  if (!server_there) report("lost the connection to the X server");
   std::fflush(nullptr);
   _exit(server_there ? 0 : 1);
 }
@@ -44,10 +75,7 @@ int end_on_lost_connection(Display* lost) {
 bool expected(Display* display, const XErrorEvent& error) {
   if ((error.error_code == BadWindow || error.error_code == BadDrawable) && error.resourceid == own_window.load())
     return true;
-  if (error.error_code != BadWindow) return false;
-  for (auto& quiet : quiet_displays)
-    if (quiet.load() == display) return true;
-  return false;
+  return error.error_code == BadWindow && quiet_about_windows.holds(display);
 }
 
 // A failed request is worth a line, not the end of the program.
@@ -55,7 +83,7 @@ int report_x_error(Display* display, XErrorEvent* error) {
   if (expected(display, *error)) return 0;
   char text[160];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_name(), text, error->request_code);
+  report("X error: %s (request %d)", text, error->request_code);
   return 0;
 }
 
@@ -66,20 +94,12 @@ void handle_x_errors() {
   XSetErrorHandler(report_x_error);
 }
 
-void expect_vanishing_windows(Display* display) {
-  for (auto& quiet : quiet_displays) {
-    Display* none = nullptr;
-    if (quiet.compare_exchange_strong(none, display)) return;
-  }
-}
+void count_connection(Display* display) { open_connections.add(display); }
+void forget_connection(Display* display) { open_connections.remove(display); }
+
+void expect_vanishing_windows(Display* display) { quiet_about_windows.add(display); }
+void forget_vanishing_windows(Display* display) { quiet_about_windows.remove(display); }
 
 void expect_end_of_window(Window window) { own_window = window; }
-
-void forget_vanishing_windows(Display* display) {
-  for (auto& quiet : quiet_displays) {
-    Display* expected_display = display;
-    quiet.compare_exchange_strong(expected_display, nullptr);
-  }
-}
 
 }  // namespace screen::desktop

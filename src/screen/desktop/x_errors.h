@@ -1,5 +1,5 @@
 // What the program does when the X server reports an error or goes away. The
-// handlers are process-wide; each connection may say which errors it expects.
+// handlers are process-wide; each connection says what it is to them.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -10,6 +10,12 @@ namespace screen::desktop {
 // status 0, as a closed window); a failed request is reported with one line
 // on stderr and the program goes on.
 void handle_x_errors();
+
+// One of the program's connections, open from now on: while one of them stays
+// open when another is lost, the server is still there.
+void count_connection(Display* display);
+// Forgets `display` again, before it is closed.
+void forget_connection(Display* display);
 
 // Errors about windows that no longer exist are expected on `display` and
 // pass in silence: other clients' windows that may go at any moment (a paste
