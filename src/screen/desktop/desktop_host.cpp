@@ -1,22 +1,17 @@
 #include "screen/desktop/desktop_host.h"
 
-#include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "screen/desktop/clipboard.h"
 #include "screen/desktop/report.h"
 #include "screen/desktop/error_dialog.h"
+#include "screen/desktop/shell.h"
 #include "screen/keys.h"
 #include "screen/layer.h"
-
-extern char** environ;
 
 namespace screen::desktop {
 namespace {
@@ -24,19 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kWindowCheck = 100ms;
-
-// Runs `command` through /bin/sh and waits for it; its exit status does not matter.
-// A shell that cannot be started (no process or memory to spare) costs one line.
-void run_through_shell(const std::string& command) {
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  pid_t child;
-  if (int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ)) {
-    report("could not start the shell command: %s", std::strerror(error));
-    return;
-  }
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
