@@ -357,10 +357,11 @@ def test_clipboard_recovers_when_the_server_had_no_room():
         notation_request(s, "space")
         placement = s.wait_requests(2)[1]
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the second request's text on the clipboard")
-        ours = [line for line in s.program.stderr() if line == CLIPBOARD_LINE]  # Xlib adds the server's refusal
-        check(len(ours) == 1, "stderr: %s" % s.program.stderr())
         harness.close(x, s.window)
         check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+        # The whole of stderr, now that the program has ended: the second request said nothing.
+        ours = [line for line in s.program.stderr() if line == CLIPBOARD_LINE]  # Xlib adds the server's refusal
+        check(len(ours) == 1, "stderr: %s" % s.program.stderr())
 
 
 def test_clipboard_thread_that_cannot_be_made():
@@ -394,6 +395,7 @@ def test_clipboard_thread_that_cannot_be_made():
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
         harness.close(s.x, s.window)
         check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+        check(s.program.stderr() == [CLIPBOARD_LINE] * 2, "stderr after the recovery: %s" % s.program.stderr())
 
 
 def test_clipboard_requestors_that_go_away_are_no_error():
@@ -410,7 +412,11 @@ def test_clipboard_requestors_that_go_away_are_no_error():
     x.run(harness.xwin_path, "bad-request")
     x.run("xclip", "-o", "-selection", "clipboard")
     wait_until(lambda: x_errors(program), PATIENCE, "the failed answer to be reported")
-    check(len(x_errors(program)) == 1 and "BadAtom" in x_errors(program)[0], "stderr: %s" % program.stderr())
+    harness.close(x, harness.find_window(x, PROBE_TITLE))
+    check(program.status(PATIENCE, "the window was closed") == 0, "close after the failed answer: status not 0")
+    # The whole of stderr, now that the probe has ended: nothing came late for the requestors that went away.
+    errors = program.stderr()
+    check(len(errors) == 1 and len(x_errors(program)) == 1 and "BadAtom" in errors[0], "stderr: %s" % errors)
 
 
 def test_clipboard_answers_timestamp_and_multiple():

@@ -115,7 +115,9 @@ class Program:
         self.seen = []
         self.errors = []
         threading.Thread(target=self._read, args=(self.proc.stdout, self.lines.put), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, self.errors.append), daemon=True).start()
+        self.stderr_reader = threading.Thread(target=self._read, args=(self.proc.stderr, self.errors.append),
+                                              daemon=True)
+        self.stderr_reader.start()
 
     @staticmethod
     def _read(stream, put):
@@ -169,7 +171,13 @@ class Program:
             raise Failure("program still running %g s after %s" % (timeout, what))
 
     def stderr(self):
-        time.sleep(0.05)
+        """The lines the program wrote to stderr. Once the process has ended,
+        every one of them: the reader is first waited for until it reaches the
+        end of the stream (at most PATIENCE, in case a child the program left
+        behind still holds it open). While the program runs, the lines read so
+        far: a case that needs a line still to come waits until it is there."""
+        if self.proc.poll() is not None:
+            self.stderr_reader.join(PATIENCE)
         return [line for line in self.errors if line is not None]
 
 

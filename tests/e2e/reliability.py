@@ -352,7 +352,6 @@ def test_no_opener_on_path():
         status = s.program.status(harness.PATIENCE, "the window was closed")
         check(status == 0, "close gave status %s" % status)
         # The shell says once per request that the command is missing, and nothing else is said.
-        wait_until(lambda: len(s.program.stderr()) >= 2, 10, "two lines on stderr")
         lines = s.program.stderr()
         check(len(lines) == 2 and all("xdg-open" in line and "not found" in line for line in lines),
               "stderr: %s" % lines)
