@@ -117,10 +117,16 @@ def test_full_buffer_drops_keys_and_survives_a_flood():
     program = probe(x, "--full-screen", "--gate", "poll")
     program.expect("gate poll")
     window = find_window(x, PROBE_TITLE)
+    wait_for_size(x, window, SCREEN)  # in full screen, so that the Alt+Enter below shows when it is taken
     letters = "abcdefghijklmnopqrst"
     type_keys(x, window, *letters, delay=0)
     type_keys(x, window, *FLOOD, delay=0)
-    time.sleep(1)  # let the window take every key from the server before the poll starts
+    # Every key is in the buffer before the poll starts: the window takes the
+    # server's events in order, so once it has carried out an Alt+Enter typed
+    # after the flood it has taken every key before it. Alt+Enter queues no key.
+    for size in [PICTURE, SCREEN]:
+        type_keys(x, window, "alt+Return")
+        wait_for_size(x, window, size)
     program.release()
     got = program.keys(15)
     check(got == ["%02x" % ord(c) for c in letters[:15]], "the first 15 keys should wait, got %s" % got)
@@ -186,7 +192,8 @@ def test_close_during_shell_command_ends_after_it():
         x = Xserver()
         program, window = start_shell_probe(x, tmp)
         close(x, window)
-        time.sleep(0.5)
+        harness.window_hidden(x, window, "the closed window to go: the close is taken while the command runs")
+        program.quiet(0.5, "the shell command still runs")
         check(program.proc.poll() is None, "the program ended while its shell command still ran")
         harness.release_command(tmp)
         status = program.status(PATIENCE, "the shell command returned")

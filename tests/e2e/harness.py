@@ -152,11 +152,14 @@ class Program:
         return keys
 
     def quiet(self, seconds, what):
-        """Checks that no line comes for `seconds`."""
+        """Checks that no line comes for `seconds`, and that the program does not end meanwhile."""
         try:
             line = self.lines.get(timeout=seconds)
         except queue.Empty:
             return
+        if line is None:
+            self.lines.put(None)
+            raise Failure("%s, yet the program ended; stderr: %s" % (what, self.stderr()))
         raise Failure("%s, yet the program printed %r" % (what, line))
 
     def release(self):
