@@ -14,6 +14,7 @@ bookkeeping grows with the run.
 import ctypes
 import os
 import random
+import select
 import subprocess
 import sys
 import tempfile
@@ -44,7 +45,10 @@ def test_hundred_games_keep_memory_flat():
             placement = s.wait_requests(game)[-1]
             check(pieces(placement) == 2 * loop, "game %d: %r after stage %d" % (game, placement, loop))
             if game in (10, games):
-                time.sleep(0.1)  # past the request's last steps
+                # Past the request's last steps: its opener has returned and
+                # the window is back in full screen.
+                s.wait_requests(game, name="ended")
+                harness.wait_for_size(s.x, s.window, harness.SCREEN)
                 rss[game] = s.rss_kb()
         s.alive_without_error_dialog("after %d games" % games)
         print("%d games in %.1f s; resident %d kB at game 10, %d kB at game %d"
@@ -118,8 +122,9 @@ def test_key_flood_in_a_board_key_loop():
             flood(s, pool, FLOOD_SIZE // 4, seed=chance.randrange(1000))
             s.type("alt+Return")
         harness.wait_for_size(s.x, s.window, harness.SCREEN)
-        time.sleep(0.2)
-        check(s.screen() == board, "the board changed under the flood")
+        # Back in full screen the window draws the board anew: wait for it.
+        wait_until(lambda: s.screen() == board, harness.PATIENCE,
+                   "the board as it was before the flood (it changed under the flood)")
         s.type(*s.game_keys("enter", "a", "a"))
         placement = s.wait_requests(1)[0]
         check(pieces(placement) == 8, "the request after the flood listed %r" % placement)
@@ -218,12 +223,28 @@ def test_close_while_the_opener_runs():
     close_runs(10, 43, walk)
 
 
+class ConfigureRequest(ctypes.Structure):
+    """Xlib's XConfigureRequestEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("detail", ctypes.c_int),
+                ("value_mask", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    """Xlib's XEvent: the type, the one kind read here, and the union's full size."""
+    _fields_ = [("type", ctypes.c_int), ("configure_request", ConfigureRequest), ("pad", ctypes.c_long * 24)]
+
+
 class StalledWindowManager:
     """Takes every move and resize of the screen's top-level windows and never
     carries one out, as a window manager that has hung would: the window can
-    neither leave nor re-enter full screen."""
+    neither leave nor re-enter full screen. It reads the requests only to
+    tell when one has come."""
 
     SUBSTRUCTURE_REDIRECT = 1 << 20
+    CONFIGURE_REQUEST = 23
 
     def __init__(self, x):
         xlib = ctypes.CDLL("libX11.so.6")
@@ -234,11 +255,30 @@ class StalledWindowManager:
         xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XPending.argtypes = [ctypes.c_void_p]
+        xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
         self.xlib = xlib
         self.display = xlib.XOpenDisplay(x.display.encode())
         check(self.display, "no connection for the stalled window manager")
         xlib.XSelectInput(self.display, xlib.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_REDIRECT)
         xlib.XSync(self.display, 0)
+
+    def asked_to_resize(self, window, size, what):
+        """Waits until the request to give `window` the size `size` has come
+        here, where it is never carried out: the program then waits for it."""
+        event = XEvent()
+        deadline = time.monotonic() + harness.PATIENCE
+        while True:
+            while self.xlib.XPending(self.display):
+                self.xlib.XNextEvent(self.display, ctypes.byref(event))
+                asked = event.configure_request
+                if (event.type == self.CONFIGURE_REQUEST and asked.window == int(window)
+                        and (asked.width, asked.height) == size):
+                    return
+            left = deadline - time.monotonic()
+            check(left > 0, "timed out waiting for " + what)
+            select.select([self.xlib.XConnectionNumber(self.display)], [], [], left)
 
     def leave(self):
         self.xlib.XCloseDisplay(self.display)
@@ -267,8 +307,8 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         manager = StalledWindowManager(s.x)
         s.type(*s.game_keys("2", "enter", "a", "a"))
         wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", harness.PATIENCE, "the request's text on the clipboard")
-        time.sleep(0.3)  # the program now waits for the window to leave full screen
-        s.closes_cleanly()
+        manager.asked_to_resize(s.window, harness.PICTURE, "the request to take the window out of full screen")
+        s.closes_cleanly()  # while the program waits for the window to leave full screen
         check(s.requests() == [], "the opener was started after the window was closed")
         manager.leave()
 
