@@ -87,7 +87,11 @@ def flood(s, pool, count, seed):
         s.type(*keys[at:at + 500], delay=0)
         s.alive_without_error_dialog("during the flood (seed %d)" % seed)
     print("%d keys typed in %.1f s" % (count, time.monotonic() - started))
-    time.sleep(0.5)  # the window thread takes what is still coming from the server
+    # A moment for what the last keys set off to show before the check. No
+    # event marks the flood's end: the floods of a board loop switch full
+    # screen themselves and those of the notation waits make requests, so an
+    # Alt+Enter cannot serve. No later check fails for want of this moment.
+    time.sleep(0.5)
     s.alive_without_error_dialog("after the flood (seed %d)" % seed)
 
 
@@ -357,7 +361,7 @@ def test_lost_x_server_ends_the_program_in_every_state():
                 s.type(*s.game_keys(*keys))
             if keys[-1:] == ["a"]:
                 s.wait_requests(1)
-            time.sleep(0.2)
+            time.sleep(0.2)  # for the last keys to be taken: a key loop and a key wait print nothing
             ends_soon_after_losing_the_server(s.x, s.program, what)
             stop_openers(s)
             harness.stop_all()
