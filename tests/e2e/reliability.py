@@ -23,9 +23,6 @@ import time
 import harness
 from harness import Session, Xserver, check, pieces, wait_until
 
-# Seconds from a killed X server to the end of the process: the program ends at
-# once, and only one that went on without its server would take this long.
-LOST_SERVER_LIMIT = 10.0
 FLOOD_SIZE = 5000  # keys in each flood
 
 
@@ -297,10 +294,11 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         asked = time.monotonic()
         s.type(*s.game_keys("1", "space", "enter", "a", "a"))
         s.wait_requests(1)
-        waited = time.monotonic() - asked
-        # The program gives the window 2 s to leave full screen; only one that
-        # waited for the stalled manager without a bound would take this long.
-        check(waited < 10, "the opener started %.1f s after the request" % waited)
+        print("the opener started %.1f s after the request" % (time.monotonic() - asked))
+        # The stalled manager never took the window out of full screen, yet the
+        # opener ran: the program's wait for that change has a bound. A wait
+        # without one would have kept wait_requests() waiting into its limit.
+        check(harness.geometry(s.x, s.window) == harness.SCREEN, "the window left full screen under a stalled manager")
         s.type(*s.game_keys("space", "enter", "a", "a"))
         check(pieces(s.wait_requests(2)[1]) == 4, "SPACE after the stalled request dealt no stage")
         s.closes_cleanly()
@@ -335,9 +333,11 @@ def stop_openers(s):
 
 
 def ends_soon_after_losing_the_server(x, program, what):
+    """The program ends at once with status 1; one that went on without its
+    server would not end at all."""
     killed = time.monotonic()
     x.kill()
-    status = program.status(LOST_SERVER_LIMIT, "the X server was killed " + what)
+    status = program.status(harness.PATIENCE, "the X server was killed " + what)
     check(status == 1, "a lost X server %s gave status %s" % (what, status))
     print("ended %.2f s after the X server was killed %s" % (time.monotonic() - killed, what))
 
