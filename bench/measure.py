@@ -35,7 +35,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import e2e  # noqa: E402  (its Xserver, window and process helpers)
+import harness  # noqa: E402  (its Xserver, window and process helpers)
 
 PROGRAM_TITLE = "Quorvelandine for Chess"
 FLOOR_TITLE = "floor"
@@ -120,7 +120,7 @@ def percentile(values, share):
 
 def start_ups(watch, program, floor):
     """Start-up times in ms of both, started in turn on one X server."""
-    x = e2e.Xserver()
+    x = harness.Xserver()
     try:
         times = {program: [], floor: []}
         for run in range(STARTS + 1):
@@ -130,7 +130,7 @@ def start_ups(watch, program, floor):
                     times[binary].append(float(out.split()[1]))
         return times[program], times[floor]
     finally:
-        e2e.stop_all()
+        harness.stop_all()
 
 
 def type_keys(x, watch, window, keys):
@@ -153,15 +153,15 @@ def game_keys():
 
 def start_full_screen(x, binary, title):
     proc = subprocess.Popen([binary], env=x.env, stdout=subprocess.DEVNULL)
-    e2e.started.append(proc)
-    window = e2e.find_window(x, title)
-    e2e.wait_for_size(x, window, e2e.SCREEN)
+    harness.started.append(proc)
+    window = harness.find_window(x, title)
+    harness.wait_for_size(x, window, harness.SCREEN)
     return proc, window
 
 
 def program_session(watch, program):
     """CPU in the menu, the SPACEs, CPU in a key loop and in a notation key wait, memory."""
-    x = e2e.Xserver()
+    x = harness.Xserver()
     try:
         proc, window = start_full_screen(x, program, PROGRAM_TITLE)
         figures = {"wait menu": waiting(proc.pid)}
@@ -172,11 +172,11 @@ def program_session(watch, program):
         figures["rss"] = resident_mb(proc.pid)
         return figures
     finally:
-        e2e.stop_all()
+        harness.stop_all()
 
 
 def floor_session(watch, floor):
-    x = e2e.Xserver()
+    x = harness.Xserver()
     try:
         proc, window = start_full_screen(x, floor, FLOOR_TITLE)
         figures = {"wait": waiting(proc.pid)}
@@ -184,7 +184,7 @@ def floor_session(watch, floor):
         figures["rss"] = resident_mb(proc.pid)
         return figures
     finally:
-        e2e.stop_all()
+        harness.stop_all()
 
 
 def ticker_session(ticker):
@@ -198,7 +198,7 @@ def ticker_session(ticker):
 
 def key_latency(probe):
     """Milliseconds from the type-ahead buffer to the poll: median, p99, max."""
-    x = e2e.Xserver()
+    x = harness.Xserver()
     try:
         done = subprocess.run([probe, "--latency", str(LATENCY_KEYS)], env=x.env, capture_output=True, text=True,
                               timeout=120)
@@ -206,7 +206,7 @@ def key_latency(probe):
         values = dict(zip(line.split()[1::2], line.split()[2::2]))
         return {k[:-3]: float(v) / 1000 for k, v in values.items() if k.endswith("_us")}
     finally:
-        e2e.stop_all()
+        harness.stop_all()
 
 
 def machine():

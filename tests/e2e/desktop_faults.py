@@ -19,11 +19,9 @@ import sys
 import tempfile
 import time
 
-import e2e
-import reliability
-from e2e import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Program, Xserver, check, wait_until
+import harness
+from harness import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Xserver, check, shell_probe, wait_until
 
-TITLE = "Quorvelandine for Chess"
 # The probe's bound on each wait of a shell command for full screen to go or
 # come back: far beyond PATIENCE, so a wait that runs into it fails the case.
 FULL_SCREEN_LIMIT = 20 * PATIENCE
@@ -42,7 +40,7 @@ class WindowManager:
         command = {"openbox": ["openbox", "--sm-disable"], "twm": ["twm"]}[name]
         self.x = x
         self.proc = subprocess.Popen(command, env=x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        e2e.started.append(self.proc)
+        harness.started.append(self.proc)
         if name == "openbox":
             self.check_window = wait_until(lambda: self.announced(), PATIENCE, "openbox to start")
         else:
@@ -72,18 +70,6 @@ def two_heads():
     return x
 
 
-def shell_probe(x, tmp, *options):
-    """A probe under `x` that runs e2e's stand-in command after its shell gate."""
-    stand_in = os.path.join(tmp, "standin")
-    with open(stand_in, "w") as f:
-        f.write(e2e.STAND_IN)
-    os.chmod(stand_in, 0o755)
-    env = dict(x.env, PATH=tmp + os.pathsep + os.environ["PATH"])
-    program = Program([e2e.probe_path, *options, "--gate", "shell", "--shell", "standin"], env)
-    program.expect("gate shell")
-    return program, e2e.find_window(x, PROBE_TITLE)
-
-
 def size_during_command(tmp):
     with open(os.path.join(tmp, "geometry")) as f:
         values = dict(line.split("=", 1) for line in f.read().split())
@@ -94,38 +80,29 @@ def run_command(program, tmp):
     """Lets the probe run its stand-in command, then ends it; the probe must
     start it, and go on after it, within PATIENCE."""
     program.release()
-    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
-    open(os.path.join(tmp, "release"), "w").close()
+    harness.command_started(tmp)
+    harness.release_command(tmp)
     program.expect("shell returned")
 
 
 def full_screen_probe(x):
     """A probe in full screen, polling keys."""
-    program = e2e.probe(x, "--full-screen")
+    program = harness.probe(x, "--full-screen")
     program.expect("polling")
-    window = e2e.find_window(x, PROBE_TITLE)
-    e2e.wait_for_size(x, window, SCREEN)
+    window = harness.find_window(x, PROBE_TITLE)
+    harness.wait_for_size(x, window, SCREEN)
     return program, window
 
 
 def alt_enter(x, window, presses=1, delay=20):
-    e2e.type_keys(x, window, *["alt+Return"] * presses, delay=delay)
+    harness.type_keys(x, window, *["alt+Return"] * presses, delay=delay)
 
 
 def keys_still_come(program, x, window):
     """A key typed now is the next one the probe polls: nothing else was queued."""
-    e2e.type_keys(x, window, "z")
+    harness.type_keys(x, window, "z")
     got = program.keys(1)
     check(got == ["7a"], "the next key polled was %s, not z" % got)
-
-
-def opener_on_path(x, tmp):
-    """The environment for the real binary with reliability's stand-in opener on PATH."""
-    stand_in = os.path.join(tmp, "xdg-open")
-    with open(stand_in, "w") as f:
-        f.write(reliability.STAND_IN)
-    os.chmod(stand_in, 0o755)
-    return dict(x.env, PATH=tmp + os.pathsep + os.environ["PATH"])
 
 
 def x_errors(program):
@@ -144,10 +121,10 @@ def test_full_screen_held_alt_enter_switches_once():
         time.sleep(held)  # the server repeats the key meanwhile
         x.run("xdotool", "keyup", "Return", "keyup", "alt")
         keys_still_come(program, x, window)
-        e2e.wait_for_size(x, window, size)
+        harness.wait_for_size(x, window, size)
     alt_enter(x, window)
-    e2e.wait_for_size(x, window, SCREEN)
-    e2e.window_closes_cleanly(program, x, window)
+    harness.wait_for_size(x, window, SCREEN)
+    harness.window_closes_cleanly(program, x, window)
 
 
 def test_full_screen_quick_presses_end_as_their_count_says():
@@ -160,10 +137,10 @@ def test_full_screen_quick_presses_end_as_their_count_says():
         alt_enter(x, window, presses, delay)
         full ^= presses % 2 == 1
         keys_still_come(program, x, window)
-        e2e.wait_for_size(x, window, SCREEN if full else PICTURE)
+        harness.wait_for_size(x, window, SCREEN if full else PICTURE)
     alt_enter(x, window)  # and a single press still switches
-    e2e.wait_for_size(x, window, PICTURE if full else SCREEN)
-    e2e.window_closes_cleanly(program, x, window)
+    harness.wait_for_size(x, window, PICTURE if full else SCREEN)
+    harness.window_closes_cleanly(program, x, window)
 
 
 # How the window manager leaves the window, and the size that gives.
@@ -178,20 +155,20 @@ def test_full_screen_follows_what_the_window_manager_does():
             x = Xserver()
             WindowManager(x)
             program, window = shell_probe(x, tmp, *([start] if start else []))
-            e2e.wait_for_size(x, window, PICTURE if left == SCREEN else SCREEN)
-            x.run(e2e.xwin_path, "full-screen", window, state)
-            e2e.wait_for_size(x, window, left)
+            harness.wait_for_size(x, window, PICTURE if left == SCREEN else SCREEN)
+            x.run(harness.xwin_path, "full-screen", window, state)
+            harness.wait_for_size(x, window, left)
             run_command(program, tmp)
             check(size_during_command(tmp) == PICTURE,
                   "after openbox turned full screen %s the command ran with the window at %s"
                   % (state, size_during_command(tmp),))
-            e2e.wait_for_size(x, window, left)
+            harness.wait_for_size(x, window, left)
             program.expect("polling")
             alt_enter(x, window)
-            e2e.wait_for_size(x, window, SCREEN if left == PICTURE else PICTURE)
+            harness.wait_for_size(x, window, SCREEN if left == PICTURE else PICTURE)
             alt_enter(x, window)
-            e2e.wait_for_size(x, window, left)
-            e2e.window_closes_cleanly(program, x, window)
+            harness.wait_for_size(x, window, left)
+            harness.window_closes_cleanly(program, x, window)
             x.kill()
 
 
@@ -201,13 +178,13 @@ def test_full_screen_after_the_window_manager_exits():
     manager = WindowManager(x)
     program, window = full_screen_probe(x)
     manager.leave()
-    shown = e2e.geometry(x, window)
+    shown = harness.geometry(x, window)
     for _ in range(2):
         alt_enter(x, window)
         keys_still_come(program, x, window)
         shown = PICTURE if shown == SCREEN else SCREEN
-        e2e.wait_for_size(x, window, shown)
-    e2e.window_closes_cleanly(program, x, window)
+        harness.wait_for_size(x, window, shown)
+    harness.window_closes_cleanly(program, x, window)
 
 
 def test_full_screen_changes_wait_no_longer_than_they_take():
@@ -222,16 +199,16 @@ def test_full_screen_changes_wait_no_longer_than_they_take():
             WindowManager(x)
             program, window = shell_probe(x, tmp, "--full-screen-limit", str(FULL_SCREEN_LIMIT), *options)
             if not options:
-                e2e.wait_for_size(x, window, PICTURE)
+                harness.wait_for_size(x, window, PICTURE)
                 x.run("xdotool", "windowsize", window, *map(str, size))
                 x.run("xdotool", "windowmove", window, "-60", "-100")  # the frame's title bar off the screen too
-            e2e.wait_for_size(x, window, size)
+            harness.wait_for_size(x, window, size)
             run_command(program, tmp)
             check(size_during_command(tmp) == (PICTURE if options else size),
                   "%s: the command ran with the window at %s" % (name, size_during_command(tmp),))
-            e2e.wait_for_size(x, window, size)
-            e2e.window_closes_cleanly(program, x, window)
-            e2e.stop_all()
+            harness.wait_for_size(x, window, size)
+            harness.window_closes_cleanly(program, x, window)
+            harness.stop_all()
 
 
 def place(x, window):
@@ -245,7 +222,7 @@ def alternates(program, x, window, sizes):
     for size in sizes:
         alt_enter(x, window)
         keys_still_come(program, x, window)
-        e2e.wait_for_size(x, window, size)
+        harness.wait_for_size(x, window, size)
 
 
 def test_full_screen_under_a_manager_without_the_state():
@@ -258,19 +235,19 @@ def test_full_screen_under_a_manager_without_the_state():
         x = Xserver()
         WindowManager(x, "twm")
         program, window = shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
-        e2e.wait_for_size(x, window, SCREEN)
+        harness.wait_for_size(x, window, SCREEN)
         wait_until(lambda: place(x, window) == (0, 0), PATIENCE, "the full-screen window at the screen's corner")
         run_command(program, tmp)
         check(size_during_command(tmp) == PICTURE, "under twm the command ran with the window at %s"
               % (size_during_command(tmp),))
-        e2e.wait_for_size(x, window, SCREEN)
+        harness.wait_for_size(x, window, SCREEN)
         program.expect("polling")
         alternates(program, x, window, [PICTURE])
         windowed = place(x, window)
         check(windowed[1] > 0, "out of full screen the window is at %s, its title bar off the screen" % (windowed,))
         alternates(program, x, window, [SCREEN, PICTURE])
         check(place(x, window) == windowed, "the window came back at %s, not %s" % (place(x, window), windowed))
-        e2e.window_closes_cleanly(program, x, window)
+        harness.window_closes_cleanly(program, x, window)
 
 
 def test_full_screen_on_a_screen_the_size_of_the_window():
@@ -283,7 +260,7 @@ def test_full_screen_on_a_screen_the_size_of_the_window():
         check(size_during_command(tmp) == PICTURE, "the command ran with the window at %s" % (size_during_command(tmp),))
         program.expect("polling")
         alternates(program, x, window, [PICTURE, PICTURE])
-        e2e.window_closes_cleanly(program, x, window)
+        harness.window_closes_cleanly(program, x, window)
 
 
 def test_full_screen_after_the_screen_is_resized():
@@ -295,17 +272,17 @@ def test_full_screen_after_the_screen_is_resized():
         x = Xserver()
         WindowManager(x)
         program, window = shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
-        e2e.wait_for_size(x, window, SCREEN)
+        harness.wait_for_size(x, window, SCREEN)
         x.run("xrandr", "--fb", "%dx%d" % smaller, check_status=False)  # Xvfb's output keeps its mode: an error
         check("%dx%d pixels" % smaller in x.run("xdpyinfo"), "the screen was not resized")
-        e2e.wait_for_size(x, window, smaller)
+        harness.wait_for_size(x, window, smaller)
         run_command(program, tmp)
         check(size_during_command(tmp) == PICTURE, "on the resized screen the command ran with the window at %s"
               % (size_during_command(tmp),))
-        e2e.wait_for_size(x, window, smaller)
+        harness.wait_for_size(x, window, smaller)
         program.expect("polling")
         alternates(program, x, window, [PICTURE, smaller])
-        e2e.window_closes_cleanly(program, x, window)
+        harness.window_closes_cleanly(program, x, window)
 
 
 # --- the window's end -------------------------------------------------------------
@@ -314,19 +291,19 @@ def test_window_end_destroyed_by_another_client():
     """Another client destroys the window outright, or ends the window's
     connection (a force-close, as xkill does), without and under openbox: the
     program ends with status 0, as after the close button."""
-    ends = {"destroyed": lambda x, window: x.run(e2e.xwin_path, "destroy", window),
+    ends = {"destroyed": lambda x, window: x.run(harness.xwin_path, "destroy", window),
             "force-closed": lambda x, window: x.run("xkill", "-id", window)}
     for how, managed in [("destroyed", False), ("destroyed", True), ("force-closed", False), ("force-closed", True)]:
         x = Xserver()
         if managed:
             WindowManager(x)
-        program = e2e.probe(x, "--full-screen", "--clipboard", "held")
+        program = harness.probe(x, "--full-screen", "--clipboard", "held")
         program.expect("polling")
-        ends[how](x, e2e.find_window(x, PROBE_TITLE))
+        ends[how](x, harness.find_window(x, PROBE_TITLE))
         status = program.status(PATIENCE, "the window was " + how)
         check(status == 0, "a %s window gave status %s; stderr: %s" % (how, status, program.stderr()))
         check(program.stderr() == [], "a %s window wrote to stderr: %s" % (how, program.stderr()))
-        e2e.stop_all()
+        harness.stop_all()
 
 
 def test_window_end_close_during_a_running_command_hides_the_window():
@@ -339,17 +316,16 @@ def test_window_end_close_during_a_running_command_hides_the_window():
                 WindowManager(x)
             program, window = shell_probe(x, tmp, "--full-screen")
             program.release()
-            wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
-            e2e.close(x, window)
-            wait_until(lambda: "IsViewable" not in x.run("xwininfo", "-id", window, check_status=False), PATIENCE,
-                       "the closed window to go while the command runs")
+            harness.command_started(tmp)
+            harness.close(x, window)
+            harness.window_hidden(x, window, "the closed window to go while the command runs")
             check(program.proc.poll() is None, "the program ended while its shell command still ran")
-            open(os.path.join(tmp, "release"), "w").close()
+            harness.release_command(tmp)
             status = program.status(PATIENCE, "the shell command returned")
             check(status == 0, "close during a shell command gave status %s; stderr: %s"
                   % (status, program.stderr()))
             check("shell returned" not in program.seen, "the program went on after the window was closed")
-            e2e.stop_all()
+            harness.stop_all()
 
 
 # --- the clipboard ----------------------------------------------------------------
@@ -364,12 +340,12 @@ def test_clipboard_recovers_when_the_server_had_no_room():
     room, the next request takes the clipboard."""
     with tempfile.TemporaryDirectory() as tmp:
         x = Xserver(options=["-maxclients", "64"])
-        s = reliability.Session(tmp, x)
+        s = harness.Session(tmp, x)
         s.type(*s.game_keys("1", "enter", "a"))  # the second key of the notation screen comes with the crowd
         x.run("xdotool", "windowfocus", s.window)
-        crowd = subprocess.Popen([e2e.xwin_path, "crowd", "a"], env=x.env, stdin=subprocess.PIPE,
+        crowd = subprocess.Popen([harness.xwin_path, "crowd", "a"], env=x.env, stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
-        e2e.started.append(crowd)
+        harness.started.append(crowd)
         check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
         wait_until(lambda: s.requests() or s.program.proc.poll() is not None, PATIENCE, "the opener to run")
         wait_until(lambda: CLIPBOARD_LINE in s.program.stderr(), PATIENCE,
@@ -381,21 +357,22 @@ def test_clipboard_recovers_when_the_server_had_no_room():
         notation_request(s, "space")
         placement = s.wait_requests(2)[1]
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the second request's text on the clipboard")
+        harness.close(x, s.window)
+        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+        # The whole of stderr, now that the program has ended: the second request said nothing.
         ours = [line for line in s.program.stderr() if line == CLIPBOARD_LINE]  # Xlib adds the server's refusal
         check(len(ours) == 1, "stderr: %s" % s.program.stderr())
-        e2e.close(x, s.window)
-        check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
 
 
 def test_clipboard_thread_that_cannot_be_made():
     """With no address space left for the clipboard's thread, a request goes on
     without the clipboard (one line on stderr) and the game goes on; with room
     again, the next request takes it."""
-    if reliability.UNDER_TSAN:  # the sanitizer maps memory of its own as it goes: the limit would stop it first
+    if harness.UNDER_TSAN:  # the sanitizer maps memory of its own as it goes: the limit would stop it first
         print("skipped under ThreadSanitizer")
         return
     with tempfile.TemporaryDirectory() as tmp:
-        s = reliability.Session(tmp)
+        s = harness.Session(tmp)
         pid = s.program.proc.pid
         with open("/proc/%d/status" % pid) as f:
             size_kb = int(next(line for line in f if line.startswith("VmSize")).split()[1])
@@ -410,14 +387,15 @@ def test_clipboard_thread_that_cannot_be_made():
             if request == 1:
                 s.type("space")
                 notation_request(s)
-                check(reliability.pieces(s.wait_requests(2)[1]) == 2, "SPACE after the request dealt no stage")
+                check(harness.pieces(s.wait_requests(2)[1]) == 2, "SPACE after the request dealt no stage")
         s.alive_without_error_dialog("after two requests without the clipboard's thread")
         resource.prlimit(pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
         notation_request(s)
         placement = s.wait_requests(3)[2]
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
-        e2e.close(s.x, s.window)
+        harness.close(s.x, s.window)
         check(s.program.status(PATIENCE, "the window was closed") == 0, "close after the recovery: status not 0")
+        check(s.program.stderr() == [CLIPBOARD_LINE] * 2, "stderr after the recovery: %s" % s.program.stderr())
 
 
 def test_clipboard_requestors_that_go_away_are_no_error():
@@ -425,33 +403,37 @@ def test_clipboard_requestors_that_go_away_are_no_error():
     failed answer of another kind is still reported."""
     text = "8/8/3k4/8/8/4K3/8/8"
     x = Xserver()
-    program = e2e.probe(x, "--clipboard", text)
+    program = harness.probe(x, "--clipboard", text)
     program.expect("clipboard set")
     for target in ["UTF8_STRING", "TARGETS", "STRING", "TIMESTAMP"] * 3:
-        x.run(e2e.xwin_path, "vanish", target)
+        x.run(harness.xwin_path, "vanish", target)
     check(x.run("xclip", "-o", "-selection", "clipboard") == text, "the clipboard no longer answers")
     check(program.stderr() == [], "requestors that went away gave: %s" % program.stderr())
-    x.run(e2e.xwin_path, "bad-request")
+    x.run(harness.xwin_path, "bad-request")
     x.run("xclip", "-o", "-selection", "clipboard")
     wait_until(lambda: x_errors(program), PATIENCE, "the failed answer to be reported")
-    check(len(x_errors(program)) == 1 and "BadAtom" in x_errors(program)[0], "stderr: %s" % program.stderr())
+    harness.close(x, harness.find_window(x, PROBE_TITLE))
+    check(program.status(PATIENCE, "the window was closed") == 0, "close after the failed answer: status not 0")
+    # The whole of stderr, now that the probe has ended: nothing came late for the requestors that went away.
+    errors = program.stderr()
+    check(len(errors) == 1 and len(x_errors(program)) == 1 and "BadAtom" in errors[0], "stderr: %s" % errors)
 
 
 def test_clipboard_answers_timestamp_and_multiple():
     text = "8/8/3k4/8/8/4K3/8/8"
     x = Xserver()
-    program = e2e.probe(x, "--clipboard", text)
+    program = harness.probe(x, "--clipboard", text)
     program.expect("clipboard set")
-    targets = x.run(e2e.xwin_path, "paste", "TARGETS").split()
+    targets = x.run(harness.xwin_path, "paste", "TARGETS").split()
     check(targets[0] == "ATOM" and set(targets[1:]) == {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING",
                                                         "TEXT"}, "targets offered: %s" % targets)
-    kind, stamp = x.run(e2e.xwin_path, "paste", "TIMESTAMP").split()
+    kind, stamp = x.run(harness.xwin_path, "paste", "TIMESTAMP").split()
     check(kind == "INTEGER" and int(stamp) > 0, "TIMESTAMP gave %s %s" % (kind, stamp))
-    answers = x.run(e2e.xwin_path, "paste", "UTF8_STRING", "image/png", "STRING", "TIMESTAMP").splitlines()
+    answers = x.run(harness.xwin_path, "paste", "UTF8_STRING", "image/png", "STRING", "TIMESTAMP").splitlines()
     check(answers == ["UTF8_STRING UTF8_STRING " + text, "image/png refused", "STRING STRING " + text,
                       "TIMESTAMP INTEGER " + stamp], "MULTIPLE gave %s" % answers)
     check(x.run("xclip", "-o", "-selection", "clipboard") == text, "a plain paste after MULTIPLE failed")
-    e2e.window_closes_cleanly(program, x, e2e.find_window(x, PROBE_TITLE))
+    harness.window_closes_cleanly(program, x, harness.find_window(x, PROBE_TITLE))
 
 
 # --- start-up descriptors ---------------------------------------------------------
@@ -460,13 +442,15 @@ def test_start_up_with_standard_descriptors_closed():
     """Started with descriptors 0 to 2 closed, the program puts /dev/null there
     before it opens anything, and an X error it reports later breaks nothing."""
     with tempfile.TemporaryDirectory() as tmp:
+        def descriptors_closed(argv, env):
+            program = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
+            harness.started.append(program)
+            return program
         x = Xserver()
-        env = opener_on_path(x, tmp)
-        program = subprocess.Popen([e2e.program_path], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
-        e2e.started.append(program)
-        window = e2e.find_window(x, TITLE)
-        e2e.wait_for_size(x, window, SCREEN)
+        s = harness.Session(tmp, x, launch=descriptors_closed)
+        program, window = s.program, s.window
+
         def target(fd):
             try:
                 return os.readlink("/proc/%d/fd/%d" % (program.pid, fd))
@@ -474,22 +458,20 @@ def test_start_up_with_standard_descriptors_closed():
                 return "closed"
         targets = [target(fd) for fd in (0, 1, 2)]
         check(targets == ["/dev/null"] * 3, "descriptors 0 to 2 lead to %s" % targets)
-        s = reliability.Session.__new__(reliability.Session)
-        s.tmp, s.x, s.window = tmp, x, window
         notation_request(s, "1")
         placement = s.wait_requests(1)[0]
         wait_until(lambda: s.clipboard(owned=False) == placement, PATIENCE, "the text on the clipboard")
-        x.run(e2e.xwin_path, "vanish", "UTF8_STRING")
-        x.run(e2e.xwin_path, "bad-request")  # an error line for the closed stderr
+        x.run(harness.xwin_path, "vanish", "UTF8_STRING")
+        x.run(harness.xwin_path, "bad-request")  # an error line for the closed stderr
         notation_request(s, "space")
-        check(reliability.pieces(s.wait_requests(2)[1]) == 2, "the program froze after an X error")
-        e2e.close(x, window)
+        check(harness.pieces(s.wait_requests(2)[1]) == 2, "the program froze after an X error")
+        harness.close(x, window)
         try:
             status = program.wait(PATIENCE)
         except subprocess.TimeoutExpired:
-            raise e2e.Failure("the close button did nothing")
+            raise harness.Failure("the close button did nothing")
         check(status == 0, "close gave status %s" % status)
 
 
 if __name__ == "__main__":
-    sys.exit(e2e.main(globals()))
+    sys.exit(harness.main(globals()))

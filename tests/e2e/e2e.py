@@ -1,263 +1,27 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the desktop host: the real window under Xvfb.
+"""End-to-end tests of the desktop host, in the real window under Xvfb: the
+window, its presentation, keys, the clipboard, shell commands, the close and
+the run-time error dialog. Most cases drive the stand-in program of probe.cpp
+on the real desktop host; a few start the game itself.
 
     e2e.py PROGRAM PROBE XWIN CASE
 
-runs one case (a test_* function below) against its own Xvfb (1280 x 800 x 24,
-no window manager) and prints PASS or FAIL. PROGRAM is the real binary, PROBE
-the stand-in program of probe.cpp, XWIN the small X tool of xwin.cpp. Every
-wait has a time limit; every process started here is killed at the end.
+(harness.py tells the rest of the command line.)
 """
 import os
-import queue
 import random
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-SCREEN = (1280, 800)
-PICTURE = (640, 400)
-PROBE_TITLE = "Quorvelandine probe"
-# Seconds that a wait for something the program must do may take: far more
-# than a busy 2-core machine or a sanitizer build needs, so only a program
-# that hangs reaches it.
-PATIENCE = 30
+import harness
+from harness import (PATIENCE, PICTURE, PROBE_TITLE, SCREEN, TITLE, Program, Xserver, check, close, find_window,
+                     geometry, probe, read_ppm, scaled, shows_picture, type_keys, wait_for_size, wait_until,
+                     window_closes_cleanly, windows_gone)
+
 STOPPED_BY_ERROR = 1
-
-program_path = probe_path = xwin_path = ""
-started = []  # every process, killed when the case ends
-
-
-class Failure(Exception):
-    pass
-
-
-def stop_all():
-    """Kills what is still running, the programs before their X servers."""
-    for proc in reversed(started):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    started.clear()
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def wait_until(poll, timeout, what, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = poll()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(interval)
-
-
-class Xserver:
-    """An Xvfb on a display number it picks itself, so cases can run side by side.
-    `server` replaces the Xvfb and its screen (say, a nested Xephyr, which then
-    runs under the X server `inside`); `options` are added to its command line.
-    Keys do not repeat unless `autorepeat`: on a busy machine the typing tool
-    may be held up between a key's press and its release for longer than the
-    repeat delay, and the key would then arrive twice."""
-
-    def __init__(self, server=None, options=(), inside=None, autorepeat=False):
-        read_end, write_end = os.pipe()
-        server = server or ["Xvfb", "-screen", "0", "%dx%dx24" % SCREEN]
-        repeat = [] if autorepeat else ["-r"]
-        self.proc = subprocess.Popen(
-            [*server, "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *repeat, *options],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            env=inside.env if inside else None)
-        started.append(self.proc)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            check(time.monotonic() < deadline and self.proc.poll() is None, "%s did not start" % server[0])
-            number += os.read(read_end, 16)
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-
-    def run(self, *argv, timeout=PATIENCE, check_status=True):
-        """Runs an X client to its end and returns its stdout."""
-        done = subprocess.run(list(argv), env=self.env, capture_output=True, text=True, timeout=timeout)
-        if check_status and done.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(argv), done.stderr.strip()))
-        return done.stdout
-
-    def kill(self):
-        self.proc.kill()
-        self.proc.wait()
-
-
-class Program:
-    """A program under test, with its stdout lines coming in on a queue."""
-
-    def __init__(self, argv, env):
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
-        started.append(self.proc)
-        self.lines = queue.Queue()
-        self.seen = []
-        self.errors = []
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.lines.put), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, self.errors.append), daemon=True).start()
-
-    @staticmethod
-    def _read(stream, put):
-        for line in stream:
-            put(line.rstrip("\n"))
-        put(None)
-
-    def next_line(self, timeout, what):
-        try:
-            line = self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise Failure("no %s within %g s; lines so far: %s" % (what, timeout, self.seen))
-        if line is None:
-            self.lines.put(None)
-            raise Failure("program ended before %s; stderr: %s" % (what, self.stderr()))
-        self.seen.append(line)
-        return line
-
-    def expect(self, wanted, timeout=PATIENCE):
-        """Reads lines until one is `wanted`."""
-        deadline = time.monotonic() + timeout
-        while self.next_line(max(0.0, deadline - time.monotonic()), repr(wanted)) != wanted:
-            pass
-
-    def keys(self, count, timeout=PATIENCE):
-        """The next `count` keys the program polled, as hex texts such as "00 48"."""
-        keys = []
-        while len(keys) < count:
-            line = self.next_line(timeout, "key %d of %d (got %s)" % (len(keys) + 1, count, keys))
-            if line.startswith("key "):
-                keys.append(line[4:])
-        return keys
-
-    def quiet(self, seconds, what):
-        """Checks that no line comes for `seconds`."""
-        try:
-            line = self.lines.get(timeout=seconds)
-        except queue.Empty:
-            return
-        raise Failure("%s, yet the program printed %r" % (what, line))
-
-    def release(self):
-        """Lets the program past a --gate."""
-        self.proc.stdin.write("\n")
-        self.proc.stdin.flush()
-
-    def status(self, timeout, what):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("program still running %g s after %s" % (timeout, what))
-
-    def stderr(self):
-        time.sleep(0.05)
-        return [line for line in self.errors if line is not None]
-
-
-def probe(x, *options):
-    return Program([probe_path, *options], x.env)
-
-
-# --- the window ---------------------------------------------------------------
-
-def find_window(x, title, timeout=PATIENCE):
-    pattern = "^%s$" % re.escape(title)
-
-    def search():
-        out = x.run("xdotool", "search", "--name", pattern, check_status=False)
-        return out.split()[0] if out.split() else None
-    return wait_until(search, timeout, "a window named %r" % title)
-
-
-def windows_gone(x, *titles):
-    """Waits until no window has any of `titles` (one run's windows are gone before the next)."""
-    pattern = "^(%s)$" % "|".join(map(re.escape, titles))
-    wait_until(lambda: not x.run("xdotool", "search", "--name", pattern, check_status=False).split(), PATIENCE,
-               "the windows of the last run to go")
-
-
-def geometry(x, window):
-    out = x.run("xdotool", "getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def wait_for_size(x, window, size, timeout=PATIENCE):
-    wait_until(lambda: geometry(x, window) == size, timeout, "the window to be %dx%d" % size)
-
-
-def type_keys(x, window, *keys, delay=20):
-    x.run("xdotool", "windowfocus", window)
-    x.run("xdotool", "key", "--delay", str(delay), *keys)
-
-
-def close(x, window):
-    x.run(xwin_path, "close", window)
-
-
-def window_closes_cleanly(program, x, window):
-    close(x, window)
-    status = program.status(PATIENCE, "the window was closed")
-    check(status == 0, "window close gave status %s; stderr: %s" % (status, program.stderr()))
-    check(program.stderr() == [], "window close wrote to stderr: %s" % program.stderr())
-
-
-# --- pictures -----------------------------------------------------------------
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        magic, size, _, pixels = f.read().split(b"\n", 3)
-    width, height = map(int, size.split())
-    check(magic == b"P6" and len(pixels) == width * height * 3, "%s is no PPM" % path)
-    return width, height, pixels
-
-
-def scaled(pixels, width, factor):
-    """The picture with every pixel repeated factor x factor times."""
-    out = bytearray()
-    for y in range(len(pixels) // (width * 3)):
-        row = pixels[y * width * 3:(y + 1) * width * 3]
-        wide = bytearray(len(row) * factor)
-        for copy in range(factor):
-            for channel in range(3):
-                wide[copy * 3 + channel::3 * factor] = row[channel::3]
-        out += bytes(wide) * factor
-    return bytes(out)
-
-
-def screen_region(x, tmp, width, height):
-    """The top left width x height pixels of the screen."""
-    x.run(xwin_path, "grab", os.path.join(tmp, "screen.ppm"))
-    screen_width, _, pixels = read_ppm(os.path.join(tmp, "screen.ppm"))
-    row = 3 * width
-    return b"".join(pixels[y * screen_width * 3:y * screen_width * 3 + row] for y in range(height))
-
-
-def shows_picture(x, tmp, expected, size, timeout=PATIENCE):
-    """Waits until the screen's top left `size` pixels are exactly `expected`."""
-    deadline = time.monotonic() + timeout
-    while True:
-        shown = screen_region(x, tmp, *size)
-        if shown == expected:
-            return
-        if time.monotonic() > deadline:
-            wrong = sum(shown[i:i + 3] != expected[i:i + 3] for i in range(0, len(expected), 3))
-            raise Failure("%d of %d pixels differ from the page's picture" % (wrong, len(expected) // 3))
-        time.sleep(0.1)
 
 
 # --- the cases ----------------------------------------------------------------
@@ -265,8 +29,8 @@ def shows_picture(x, tmp, expected, size, timeout=PATIENCE):
 def test_real_program_title_and_full_screen():
     """The real binary: its title, full screen at start-up, and a clean close."""
     x = Xserver()
-    program = Program([program_path], x.env)
-    window = find_window(x, "Quorvelandine for Chess")
+    program = Program([harness.program_path], x.env)
+    window = find_window(x, TITLE)
     wait_for_size(x, window, SCREEN)
     named = x.run("xprop", "-id", window, "WM_CLASS", "_NET_WM_PID")
     check(named.splitlines() == ['WM_CLASS(STRING) = "quorvelandine", "Quorvelandine"',
@@ -278,7 +42,7 @@ def full_screen_probe_with_picture(x, tmp):
     """A full-screen probe in its key loop, and the page picture it wrote out."""
     picture_file = os.path.join(tmp, "page.ppm")
     program = probe(x, "--full-screen", "--picture", picture_file)
-    with open(probe_path, "rb") as f:  # the word size as the probe's ELF class byte states it
+    with open(harness.probe_path, "rb") as f:  # the word size as the probe's ELF class byte states it
         elf_class = f.read(5)[4]
     program.expect({1: "tag [LINUX][32BIT]", 2: "tag [LINUX][64BIT]"}[elf_class])
     program.expect("polling")
@@ -353,10 +117,16 @@ def test_full_buffer_drops_keys_and_survives_a_flood():
     program = probe(x, "--full-screen", "--gate", "poll")
     program.expect("gate poll")
     window = find_window(x, PROBE_TITLE)
+    wait_for_size(x, window, SCREEN)  # in full screen, so that the Alt+Enter below shows when it is taken
     letters = "abcdefghijklmnopqrst"
     type_keys(x, window, *letters, delay=0)
     type_keys(x, window, *FLOOD, delay=0)
-    time.sleep(1)  # let the window take every key from the server before the poll starts
+    # Every key is in the buffer before the poll starts: the window takes the
+    # server's events in order, so once it has carried out an Alt+Enter typed
+    # after the flood it has taken every key before it. Alt+Enter queues no key.
+    for size in [PICTURE, SCREEN]:
+        type_keys(x, window, "alt+Return")
+        wait_for_size(x, window, size)
     program.release()
     got = program.keys(15)
     check(got == ["%02x" % ord(c) for c in letters[:15]], "the first 15 keys should wait, got %s" % got)
@@ -390,31 +160,12 @@ def test_clipboard_is_served_until_another_program_takes_it():
     window_closes_cleanly(program, x, find_window(x, PROBE_TITLE))
 
 
-STAND_IN = """#!/bin/sh
-# Records its arguments and the window's size, then waits to be released.
-dir=$(dirname "$0")
-printf '%s\\n' "$@" > "$dir/arguments"
-window=$(xdotool search --name '^Quorvelandine probe$' | head -n 1)
-xdotool getwindowgeometry --shell "$window" > "$dir/geometry"
-touch "$dir/started"
-while [ ! -e "$dir/release" ]; do sleep 0.02; done
-"""
-
-
 def start_shell_probe(x, tmp):
-    """A full-screen probe about to run the stand-in through the shell."""
-    stand_in = os.path.join(tmp, "standin")
-    with open(stand_in, "w") as f:
-        f.write(STAND_IN)
-    os.chmod(stand_in, 0o755)
-    env = dict(x.env, PATH=tmp + os.pathsep + os.environ["PATH"])
-    program = Program([probe_path, "--full-screen", "--gate", "shell", "--shell",
-                       'standin "two words" $((40 + 2))'], env)
-    program.expect("gate shell")
-    window = find_window(x, PROBE_TITLE)
+    """A full-screen probe whose shell command, the stand-in, has started and waits to be released."""
+    program, window = harness.shell_probe(x, tmp, "--full-screen", command='standin "two words" $((40 + 2))')
     wait_for_size(x, window, SCREEN)
     program.release()
-    wait_until(lambda: os.path.exists(os.path.join(tmp, "started")), PATIENCE, "the shell command to start")
+    harness.command_started(tmp)
     program.quiet(0.3, "the shell command is still running")
     return program, window
 
@@ -430,7 +181,7 @@ def test_shell_command_runs_out_of_full_screen():
             size = f.read()
         check("WIDTH=%d\n" % PICTURE[0] in size and "HEIGHT=%d\n" % PICTURE[1] in size,
               "the window was not out of full screen while the command ran: %s" % size.split())
-        open(os.path.join(tmp, "release"), "w").close()
+        harness.release_command(tmp)
         program.expect("shell returned")
         wait_for_size(x, window, SCREEN)
         window_closes_cleanly(program, x, window)
@@ -441,9 +192,10 @@ def test_close_during_shell_command_ends_after_it():
         x = Xserver()
         program, window = start_shell_probe(x, tmp)
         close(x, window)
-        time.sleep(0.5)
+        harness.window_hidden(x, window, "the closed window to go: the close is taken while the command runs")
+        program.quiet(0.5, "the shell command still runs")
         check(program.proc.poll() is None, "the program ended while its shell command still ran")
-        open(os.path.join(tmp, "release"), "w").close()
+        harness.release_command(tmp)
         status = program.status(PATIENCE, "the shell command returned")
         check(status == 0, "close during a shell command gave status %s" % status)
         check("shell returned" not in program.seen, "the program went on after the window was closed")
@@ -466,7 +218,7 @@ def test_close_ends_with_status_0_every_time():
 def test_no_display_gives_status_1_and_one_line():
     unused = next(n for n in range(900, 1000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
     plain = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    for binary in [program_path, probe_path]:
+    for binary in [harness.program_path, harness.probe_path]:
         for env, named in [(plain, "DISPLAY is not set"), (dict(plain, DISPLAY=":%d" % unused), ":%d" % unused)]:
             done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=PATIENCE)
             lines = done.stderr.splitlines()
@@ -489,11 +241,11 @@ def test_display_that_refuses_gives_status_1_and_one_line():
         cases += [("room for %d client" % spare, crowded, crowded.env, spare) for spare in (0, 1)]
         for what, x, env, spare in cases:
             if spare is not None:
-                crowd = subprocess.Popen([xwin_path, "crowd", "a", str(spare)], env=x.env, stdin=subprocess.PIPE,
+                crowd = subprocess.Popen([harness.xwin_path, "crowd", "a", str(spare)], env=x.env, stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, text=True)
-                started.append(crowd)
+                harness.started.append(crowd)
                 check(crowd.stdout.readline().startswith("holding"), "the crowd did not fill the server")
-            for binary, name in [(program_path, "quorvelandine"), (probe_path, "probe")]:
+            for binary, name in [(harness.program_path, "quorvelandine"), (harness.probe_path, "probe")]:
                 done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=PATIENCE)
                 ours = [line for line in done.stderr.splitlines() if line.startswith(name + ":")]
                 check(done.returncode == 1, "%s, %s: status %s" % (what, name, done.returncode))
@@ -539,7 +291,7 @@ WAKE_LIMIT = 40      # wake-ups a second, all threads together
 IDLE_SECONDS = 4
 # Threads that wake more than once a second: the program thread, and under
 # ThreadSanitizer the sanitizer's own background thread.
-WAKING_THREADS = 2 if os.environ.get("QV_UNDER_TSAN") else 1
+WAKING_THREADS = 2 if harness.UNDER_TSAN else 1
 
 
 def idle_figures(pid, tick_rate):
@@ -617,20 +369,5 @@ def test_error_dialog_answers():
         windows_gone(x, "Run-time error", PROBE_TITLE)
 
 
-def main(cases=None):
-    """Runs the case named on the command line; other suites pass their own globals()."""
-    global program_path, probe_path, xwin_path
-    program_path, probe_path, xwin_path, case = sys.argv[1:5]
-    try:
-        (cases or globals())["test_" + case]()
-        print("PASS", case)
-        return 0
-    except Failure as failure:
-        print("FAIL %s: %s" % (case, failure))
-        return 1
-    finally:
-        stop_all()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(globals()))

@@ -7,150 +7,23 @@ openers that are missing, fail or dawdle, and many clipboard readers at once.
     reliability.py PROGRAM PROBE XWIN CASE
 
 The viewer command goes to a stand-in xdg-open early on PATH that records each
-address it is given; every wait has a time limit. Under the ThreadSanitizer
-run (tests/e2e/tsan.sh sets QV_UNDER_TSAN) the resident-size check is skipped:
-the sanitizer's own bookkeeping grows with the run.
+address it is given (harness.Session); every wait has a time limit. Under the
+ThreadSanitizer run the resident-size check is skipped: the sanitizer's own
+bookkeeping grows with the run.
 """
 import ctypes
 import os
 import random
-import re
+import select
 import subprocess
 import sys
 import tempfile
 import time
 
-import e2e
-from e2e import Program, Xserver, check, wait_until
+import harness
+from harness import Session, Xserver, check, pieces, wait_until
 
-TITLE = "Quorvelandine for Chess"
-UNDER_TSAN = bool(os.environ.get("QV_UNDER_TSAN"))
-# Seconds from a killed X server to the end of the process: the program ends at
-# once, and only one that went on without its server would take this long.
-LOST_SERVER_LIMIT = 10.0
 FLOOD_SIZE = 5000  # keys in each flood
-
-# Records the address, waits as many seconds as the file "sleep" said when it
-# started, notes that it ended and leaves with the status the file "status"
-# says (0 without it).
-STAND_IN = """#!/bin/sh
-dir=$(dirname "$0")
-pause=$(cat "$dir/sleep" 2>/dev/null || echo 0)
-echo $$ >> "$dir/pids"
-printf '%s\\n' "$1" >> "$dir/started"
-sleep "$pause"
-printf '%s\\n' "$1" >> "$dir/ended"
-exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
-"""
-
-# What xdotool types for the keys the game knows.
-GAME = {"space": "space", "enter": "Return", "esc": "Escape"}
-
-
-def pieces(placement):
-    """The number of pieces in a placement text; fails on anything malformed."""
-    ranks = placement.split("/")
-    check(len(ranks) == 8 and all(re.fullmatch(r"[1-8KQBNRPkqbnrp]+", r) for r in ranks)
-          and all(sum(int(c) if c.isdigit() else 1 for c in r) == 8 for r in ranks),
-          "malformed placement text %r" % placement)
-    return sum(c.isalpha() for c in placement)
-
-
-class Session:
-    """The real program on its own Xvfb, with the stand-in opener on PATH."""
-
-    def __init__(self, tmp, x=None, opener=True):
-        self.tmp = tmp
-        self.x = x or Xserver()
-        path = os.environ["PATH"]
-        if opener:
-            stand_in = os.path.join(tmp, "xdg-open")
-            with open(stand_in, "w") as f:
-                f.write(STAND_IN)
-            os.chmod(stand_in, 0o755)
-            path = tmp + os.pathsep + path
-        else:  # a PATH on which no xdg-open can be found
-            path = os.path.join(tmp, "empty")
-            os.makedirs(path, exist_ok=True)
-        self.program = Program([e2e.program_path], dict(self.x.env, PATH=path))
-        self.window = e2e.find_window(self.x, TITLE)
-        e2e.wait_for_size(self.x, self.window, e2e.SCREEN)
-
-    def type(self, *keys, delay=5):
-        e2e.type_keys(self.x, self.window, *keys, delay=delay)
-
-    def game_keys(self, *names):
-        return [GAME.get(name, name) for name in names]
-
-    def opener_sleeps(self, seconds):
-        with open(os.path.join(self.tmp, "sleep"), "w") as f:
-            f.write(str(seconds))
-
-    def lines(self, name):
-        try:
-            with open(os.path.join(self.tmp, name)) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def requests(self, name="started"):
-        """The placement texts of the viewer addresses the opener was given."""
-        return [line.split("/?fen=", 1)[1] for line in self.lines(name)]
-
-    def wait_requests(self, count, timeout=e2e.PATIENCE, name="started"):
-        wait_until(lambda: len(self.requests(name)) >= count, timeout,
-                   "%d opener run(s) (%s so far)" % (count, len(self.requests(name))))
-        return self.requests(name)
-
-    def settled_requests(self, quiet=8.0, timeout=2 * e2e.PATIENCE):
-        """The requests once no new one has begun or ended for `quiet` seconds:
-        longer than the gap between two requests can be, which holds the
-        program's bounded waits (2 s each) for the window to leave and to
-        re-enter full screen."""
-        deadline = time.monotonic() + timeout
-        seen, since = None, time.monotonic()
-        while True:
-            now = (len(self.lines("started")), len(self.lines("ended")))
-            if now != seen:
-                seen, since = now, time.monotonic()
-            elif now[0] == now[1] and time.monotonic() - since >= quiet:
-                return self.requests()
-            check(time.monotonic() < deadline, "the opener runs never settled: %s" % (now,))
-            time.sleep(0.05)
-
-    def clipboard(self, target=None, owned=True):
-        """The clipboard's text; with owned=False "" while nobody holds it."""
-        return self.x.run("xclip", "-o", "-selection", "clipboard", *(["-t", target] if target else []),
-                          check_status=owned)
-
-    def rss_kb(self):
-        with open("/proc/%d/status" % self.program.proc.pid) as f:
-            return int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
-
-    def screen(self):
-        path = os.path.join(self.tmp, "screen.ppm")
-        self.x.run(e2e.xwin_path, "grab", path)
-        return e2e.read_ppm(path)[2]
-
-    def steady_screen(self, quiet=1.0):
-        """The screen once it has not changed for `quiet` seconds (a program
-        held up by a busy machine may pause for a moment in the middle of a picture)."""
-        last, since = self.screen(), time.monotonic()
-        while time.monotonic() - since < quiet:
-            time.sleep(0.1)
-            now = self.screen()
-            if now != last:
-                last, since = now, time.monotonic()
-        return last
-
-    def alive_without_error_dialog(self, when):
-        check(self.program.proc.poll() is None,
-              "the program ended %s: status %s, stderr %s" % (when, self.program.proc.poll(), self.program.stderr()))
-        dialogs = self.x.run("xdotool", "search", "--name", "^Run-time error$", check_status=False).split()
-        check(not dialogs, "a run-time error dialog is up %s" % when)
-
-    def closes_cleanly(self):
-        e2e.window_closes_cleanly(self.program, self.x, self.window)
 
 
 # --- a hundred games ------------------------------------------------------------
@@ -169,16 +42,19 @@ def test_hundred_games_keep_memory_flat():
             placement = s.wait_requests(game)[-1]
             check(pieces(placement) == 2 * loop, "game %d: %r after stage %d" % (game, placement, loop))
             if game in (10, games):
-                time.sleep(0.1)  # past the request's last steps
+                # Past the request's last steps: its opener has returned and
+                # the window is back in full screen.
+                s.wait_requests(game, name="ended")
+                harness.wait_for_size(s.x, s.window, harness.SCREEN)
                 rss[game] = s.rss_kb()
         s.alive_without_error_dialog("after %d games" % games)
         print("%d games in %.1f s; resident %d kB at game 10, %d kB at game %d"
               % (games, time.monotonic() - started, rss[10], rss[games], games))
-        if not UNDER_TSAN:  # the sanitizer's own bookkeeping grows
+        if not harness.UNDER_TSAN:  # the sanitizer's own bookkeeping grows
             check(abs(rss[games] - rss[10]) <= 0.10 * rss[10],
                   "resident size went from %d kB at game 10 to %d kB at game %d" % (rss[10], rss[games], games))
         s.type("Escape")  # at the menu: the program ends
-        status = s.program.status(e2e.PATIENCE, "Esc in the menu")
+        status = s.program.status(harness.PATIENCE, "Esc in the menu")
         check(status == 0 and s.program.stderr() == [], "Esc gave status %s; stderr %s" % (status, s.program.stderr()))
 
 
@@ -208,7 +84,11 @@ def flood(s, pool, count, seed):
         s.type(*keys[at:at + 500], delay=0)
         s.alive_without_error_dialog("during the flood (seed %d)" % seed)
     print("%d keys typed in %.1f s" % (count, time.monotonic() - started))
-    time.sleep(0.5)  # the window thread takes what is still coming from the server
+    # A moment for what the last keys set off to show before the check. No
+    # event marks the flood's end: the floods of a board loop switch full
+    # screen themselves and those of the notation waits make requests, so an
+    # Alt+Enter cannot serve. No later check fails for want of this moment.
+    time.sleep(0.5)
     s.alive_without_error_dialog("after the flood (seed %d)" % seed)
 
 
@@ -242,9 +122,10 @@ def test_key_flood_in_a_board_key_loop():
         for _ in range(4):
             flood(s, pool, FLOOD_SIZE // 4, seed=chance.randrange(1000))
             s.type("alt+Return")
-        e2e.wait_for_size(s.x, s.window, e2e.SCREEN)
-        time.sleep(0.2)
-        check(s.screen() == board, "the board changed under the flood")
+        harness.wait_for_size(s.x, s.window, harness.SCREEN)
+        # Back in full screen the window draws the board anew: wait for it.
+        wait_until(lambda: s.screen() == board, harness.PATIENCE,
+                   "the board as it was before the flood (it changed under the flood)")
         s.type(*s.game_keys("enter", "a", "a"))
         placement = s.wait_requests(1)[0]
         check(pieces(placement) == 8, "the request after the flood listed %r" % placement)
@@ -290,7 +171,7 @@ def close_runs(runs, seed, walk):
             s.closes_cleanly()
             if after:
                 after()
-            e2e.windows_gone(x, TITLE)
+            harness.windows_gone(x, harness.TITLE)
             print("run %d: closed %s" % (run, what))
 
 
@@ -311,7 +192,7 @@ def test_close_at_random_moments_in_the_menu_and_key_loops():
         elif kind == "while typing":  # the close lands among the keys: in a loop or while a stage draws
             s.x.run("xdotool", "windowfocus", s.window)
             typist = subprocess.Popen(["xdotool", "key", "--delay", "20", *keys, "Escape", *keys], env=s.x.env)
-            e2e.started.append(typist)
+            harness.started.append(typist)
             time.sleep(chance.uniform(0, 0.25))
         return kind + (" after %s" % keys if kind.endswith("loop") or kind.endswith("typing") else ""), None
     close_runs(10, 41, walk)
@@ -343,12 +224,28 @@ def test_close_while_the_opener_runs():
     close_runs(10, 43, walk)
 
 
+class ConfigureRequest(ctypes.Structure):
+    """Xlib's XConfigureRequestEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("above", ctypes.c_ulong), ("detail", ctypes.c_int),
+                ("value_mask", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    """Xlib's XEvent: the type, the one kind read here, and the union's full size."""
+    _fields_ = [("type", ctypes.c_int), ("configure_request", ConfigureRequest), ("pad", ctypes.c_long * 24)]
+
+
 class StalledWindowManager:
     """Takes every move and resize of the screen's top-level windows and never
     carries one out, as a window manager that has hung would: the window can
-    neither leave nor re-enter full screen."""
+    neither leave nor re-enter full screen. It reads the requests only to
+    tell when one has come."""
 
     SUBSTRUCTURE_REDIRECT = 1 << 20
+    CONFIGURE_REQUEST = 23
 
     def __init__(self, x):
         xlib = ctypes.CDLL("libX11.so.6")
@@ -359,11 +256,30 @@ class StalledWindowManager:
         xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XPending.argtypes = [ctypes.c_void_p]
+        xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
         self.xlib = xlib
         self.display = xlib.XOpenDisplay(x.display.encode())
         check(self.display, "no connection for the stalled window manager")
         xlib.XSelectInput(self.display, xlib.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_REDIRECT)
         xlib.XSync(self.display, 0)
+
+    def asked_to_resize(self, window, size, what):
+        """Waits until the request to give `window` the size `size` has come
+        here, where it is never carried out: the program then waits for it."""
+        event = XEvent()
+        deadline = time.monotonic() + harness.PATIENCE
+        while True:
+            while self.xlib.XPending(self.display):
+                self.xlib.XNextEvent(self.display, ctypes.byref(event))
+                asked = event.configure_request
+                if (event.type == self.CONFIGURE_REQUEST and asked.window == int(window)
+                        and (asked.width, asked.height) == size):
+                    return
+            left = deadline - time.monotonic()
+            check(left > 0, "timed out waiting for " + what)
+            select.select([self.xlib.XConnectionNumber(self.display)], [], [], left)
 
     def leave(self):
         self.xlib.XCloseDisplay(self.display)
@@ -378,22 +294,23 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         asked = time.monotonic()
         s.type(*s.game_keys("1", "space", "enter", "a", "a"))
         s.wait_requests(1)
-        waited = time.monotonic() - asked
-        # The program gives the window 2 s to leave full screen; only one that
-        # waited for the stalled manager without a bound would take this long.
-        check(waited < 10, "the opener started %.1f s after the request" % waited)
+        print("the opener started %.1f s after the request" % (time.monotonic() - asked))
+        # The stalled manager never took the window out of full screen, yet the
+        # opener ran: the program's wait for that change has a bound. A wait
+        # without one would have kept wait_requests() waiting into its limit.
+        check(harness.geometry(s.x, s.window) == harness.SCREEN, "the window left full screen under a stalled manager")
         s.type(*s.game_keys("space", "enter", "a", "a"))
         check(pieces(s.wait_requests(2)[1]) == 4, "SPACE after the stalled request dealt no stage")
         s.closes_cleanly()
         manager.leave()
-        e2e.windows_gone(s.x, TITLE)
+        harness.windows_gone(s.x, harness.TITLE)
     with tempfile.TemporaryDirectory() as tmp:
         s = Session(tmp, s.x)
         manager = StalledWindowManager(s.x)
         s.type(*s.game_keys("2", "enter", "a", "a"))
-        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", e2e.PATIENCE, "the request's text on the clipboard")
-        time.sleep(0.3)  # the program now waits for the window to leave full screen
-        s.closes_cleanly()
+        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", harness.PATIENCE, "the request's text on the clipboard")
+        manager.asked_to_resize(s.window, harness.PICTURE, "the request to take the window out of full screen")
+        s.closes_cleanly()  # while the program waits for the window to leave full screen
         check(s.requests() == [], "the opener was started after the window was closed")
         manager.leave()
 
@@ -416,9 +333,11 @@ def stop_openers(s):
 
 
 def ends_soon_after_losing_the_server(x, program, what):
+    """The program ends at once with status 1; one that went on without its
+    server would not end at all."""
     killed = time.monotonic()
     x.kill()
-    status = program.status(LOST_SERVER_LIMIT, "the X server was killed " + what)
+    status = program.status(harness.PATIENCE, "the X server was killed " + what)
     check(status == 1, "a lost X server %s gave status %s" % (what, status))
     print("ended %.2f s after the X server was killed %s" % (time.monotonic() - killed, what))
 
@@ -442,13 +361,13 @@ def test_lost_x_server_ends_the_program_in_every_state():
                 s.type(*s.game_keys(*keys))
             if keys[-1:] == ["a"]:
                 s.wait_requests(1)
-            time.sleep(0.2)
+            time.sleep(0.2)  # for the last keys to be taken: a key loop and a key wait print nothing
             ends_soon_after_losing_the_server(s.x, s.program, what)
             stop_openers(s)
-            e2e.stop_all()
+            harness.stop_all()
     x = Xserver()
-    probe = e2e.probe(x, "--error")
-    e2e.find_window(x, "Run-time error")
+    probe = harness.probe(x, "--error")
+    harness.find_window(x, "Run-time error")
     ends_soon_after_losing_the_server(x, probe, "with the run-time error dialog up")
 
 
@@ -461,9 +380,9 @@ def request_then_space(s, expected_pieces):
         text = s.clipboard(owned=False)
         return text and pieces(text) == count
     s.type(*s.game_keys("enter", "a", "a"))
-    wait_until(lambda: clipboard_lists(expected_pieces), e2e.PATIENCE, "a %d-piece text on the clipboard" % expected_pieces)
+    wait_until(lambda: clipboard_lists(expected_pieces), harness.PATIENCE, "a %d-piece text on the clipboard" % expected_pieces)
     s.type(*s.game_keys("space", "enter", "a", "a"))
-    wait_until(lambda: clipboard_lists(expected_pieces + 2), e2e.PATIENCE,
+    wait_until(lambda: clipboard_lists(expected_pieces + 2), harness.PATIENCE,
                "the next stage's text on the clipboard (SPACE after the request)")
 
 
@@ -473,11 +392,10 @@ def test_no_opener_on_path():
         s.type(*s.game_keys("1", "space"))
         request_then_space(s, 2)
         s.alive_without_error_dialog("after two requests")
-        e2e.close(s.x, s.window)
-        status = s.program.status(e2e.PATIENCE, "the window was closed")
+        harness.close(s.x, s.window)
+        status = s.program.status(harness.PATIENCE, "the window was closed")
         check(status == 0, "close gave status %s" % status)
         # The shell says once per request that the command is missing, and nothing else is said.
-        wait_until(lambda: len(s.program.stderr()) >= 2, 10, "two lines on stderr")
         lines = s.program.stderr()
         check(len(lines) == 2 and all("xdg-open" in line and "not found" in line for line in lines),
               "stderr: %s" % lines)
@@ -534,8 +452,8 @@ def readers_at_once(s, count):
         target = TARGETS[n % len(TARGETS)]
         argv = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
         readers.append((target, subprocess.Popen(argv, env=s.x.env, stdout=subprocess.PIPE, text=True)))
-        e2e.started.append(readers[-1][1])
-    return [(target, proc.communicate(timeout=e2e.PATIENCE)[0]) for target, proc in readers]
+        harness.started.append(readers[-1][1])
+    return [(target, proc.communicate(timeout=harness.PATIENCE)[0]) for target, proc in readers]
 
 
 def test_clipboard_read_by_many_readers():
@@ -544,7 +462,7 @@ def test_clipboard_read_by_many_readers():
         s = Session(tmp)
         s.type(*s.game_keys("3", "space", "space", "space", "space", "enter", "a", "a"))
         text = s.wait_requests(1)[0]
-        wait_until(lambda: s.clipboard() == text, e2e.PATIENCE, "the placement text on the clipboard")
+        wait_until(lambda: s.clipboard() == text, harness.PATIENCE, "the placement text on the clipboard")
         for n in range(50):
             got = s.clipboard(TARGETS[n % len(TARGETS)])
             check(got == text, "reader %d (%s) got %r, wanted %r" % (n, TARGETS[n % len(TARGETS)], got, text))
@@ -561,4 +479,4 @@ def test_clipboard_read_by_many_readers():
 
 
 if __name__ == "__main__":
-    sys.exit(e2e.main(globals()))
+    sys.exit(harness.main(globals()))

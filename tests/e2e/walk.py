@@ -11,16 +11,16 @@ of a game (pieces, dice, panels) and checks it pixel for pixel against the
 headless page so composed. A stand-in xdg-open, first on the program's PATH,
 notes each call and the window's size at that moment.
 """
+import functools
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-import e2e
-from e2e import check
+import harness
+from harness import check
 
-TITLE = "Quorvelandine for Chess"
 EMPTY_BOARD = "8/8/8/8/8/8/8/8"
 # The notation screen's prints on text rows 1 and 2, as (row, column, text).
 PROMPT = [(1, 10, "Press any key to display"), (2, 8, "the Forsyth-Edwards notation")]
@@ -38,7 +38,7 @@ eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
 
 
 def tool(name):
-    return os.path.join(os.path.dirname(e2e.xwin_path), name)
+    return os.path.join(os.path.dirname(harness.xwin_path), name)
 
 
 def squares(placement):
@@ -60,32 +60,28 @@ class Walk:
 
     def __init__(self, tmp):
         self.tmp = tmp
-        self.x = e2e.Xserver()
+        self.x = harness.Xserver()
         self.bin = os.path.join(tmp, "bin")
         os.mkdir(self.bin)
-        opener = os.path.join(self.bin, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(STAND_IN)
-        os.chmod(opener, 0o755)
+        env = harness.with_stand_in(self.x.env, self.bin, "xdg-open", STAND_IN)
         self.viewer_host = subprocess.run([tool("expected_page"), "--viewer-host"], capture_output=True, text=True,
-                                          timeout=e2e.PATIENCE, check=True).stdout.strip()
-        env = dict(self.x.env, PATH=self.bin + os.pathsep + os.environ["PATH"])
-        self.program = e2e.Program([e2e.program_path], env)
-        self.window = e2e.find_window(self.x, TITLE)
-        e2e.wait_for_size(self.x, self.window, e2e.SCREEN)
+                                          timeout=harness.PATIENCE, check=True).stdout.strip()
+        self.program = harness.Program([harness.program_path], env)
+        self.window = harness.find_window(self.x, harness.TITLE)
+        harness.wait_for_size(self.x, self.window, harness.SCREEN)
         self.requests = 0
 
     def keys(self, *keys):
-        e2e.type_keys(self.x, self.window, *keys)
+        harness.type_keys(self.x, self.window, *keys)
 
     def shows_page_after(self, *script):
         """Waits until the screen shows, full screen, the headless page after the keys of `script`."""
         path = os.path.join(self.tmp, "expected.ppm")
-        subprocess.run([tool("expected_page"), path, *script], timeout=e2e.PATIENCE, check=True)
-        width, _, picture = e2e.read_ppm(path)
-        e2e.shows_picture(self.x, self.tmp, e2e.scaled(picture, width, e2e.SCREEN[0] // width), e2e.SCREEN)
+        subprocess.run([tool("expected_page"), path, *script], timeout=harness.PATIENCE, check=True)
+        width, _, picture = harness.read_ppm(path)
+        harness.shows_picture(self.x, self.tmp, harness.scaled(picture, width, harness.SCREEN[0] // width), harness.SCREEN)
 
-    def screen_shows(self, profile, what, texts=(), stage=None, accept=None, timeout=e2e.PATIENCE):
+    def screen_shows(self, profile, what, texts=(), stage=None, accept=None, timeout=harness.PATIENCE):
         """Polls until screen_check finds the board screen as described and `accept` (which
         returns None or what is wrong) takes its findings; returns them."""
         shot = os.path.join(self.tmp, "shot.ppm")
@@ -96,8 +92,8 @@ class Walk:
             argv += ["--text", str(row), str(col), text]
         deadline = time.monotonic() + timeout
         while True:
-            self.x.run(e2e.xwin_path, "grab", shot)
-            done = subprocess.run(argv, capture_output=True, text=True, timeout=e2e.PATIENCE)
+            self.x.run(harness.xwin_path, "grab", shot)
+            done = subprocess.run(argv, capture_output=True, text=True, timeout=harness.PATIENCE)
             check(done.returncode in (0, 1), "screen_check failed: " + done.stderr.strip())
             if done.returncode == 0:
                 found = dict(line.split(" ", 1) for line in done.stdout.splitlines())
@@ -107,7 +103,7 @@ class Walk:
             else:
                 wrong = done.stdout.strip()
             if time.monotonic() > deadline:
-                raise e2e.Failure("the screen does not show %s: %s" % (what, wrong))
+                raise harness.Failure("the screen does not show %s: %s" % (what, wrong))
             time.sleep(0.05)
 
     def deal(self, profile, stage, texts, before):
@@ -146,16 +142,16 @@ class Walk:
         self.screen_shows(profile, "the placement text " + placement, shown, accept=shows_position)
         self.keys(second_key)
         self.requests += 1
-        calls = e2e.wait_until(lambda: len(self.opener_calls()) >= self.requests and self.opener_calls(), e2e.PATIENCE,
+        calls = harness.wait_until(lambda: len(self.opener_calls()) >= self.requests and self.opener_calls(), harness.PATIENCE,
                                "the viewer to be opened")
         check(len(calls) == self.requests, "the opener ran %d times for %d requests" % (len(calls), self.requests))
         size, arguments = calls[-1]
         address = "https://%s/?fen=%s" % (self.viewer_host, placement)
         check(arguments == [address], "the opener got %s, wanted %s" % (arguments, [address]))
-        check(size == "%dx%d" % e2e.PICTURE, "the window was %s while the opener ran" % size)
+        check(size == "%dx%d" % harness.PICTURE, "the window was %s while the opener ran" % size)
         clipboard = self.x.run("xclip", "-o", "-selection", "clipboard")
         check(clipboard == placement, "the clipboard holds %r, wanted %r" % (clipboard, placement))
-        e2e.wait_for_size(self.x, self.window, e2e.SCREEN)
+        harness.wait_for_size(self.x, self.window, harness.SCREEN)
         self.screen_shows(profile, "the request's end", shown, accept=shows_position)
         time.sleep(QUIET)  # back in its key loop, the program waits for the next key
         self.screen_shows(profile, "the request's end still", shown, accept=shows_position, timeout=0)
@@ -164,7 +160,7 @@ class Walk:
     def ends_cleanly(self):
         """Esc in the menu: status 0 and nothing on stderr."""
         self.keys("Escape")
-        status = self.program.status(e2e.PATIENCE, "Esc in the menu")
+        status = self.program.status(harness.PATIENCE, "Esc in the menu")
         check(status == 0, "Esc in the menu gave status %s; stderr: %s" % (status, self.program.stderr()))
         check(self.program.stderr() == [], "the program wrote to stderr: %s" % self.program.stderr())
 
@@ -225,33 +221,9 @@ def walk_through(profile):
         walk.ends_cleanly()
 
 
-def test_walk_adapter_1():
-    walk_through(1)
-
-
-def test_walk_adapter_2():
-    walk_through(2)
-
-
-def test_walk_adapter_3():
-    walk_through(3)
-
-
-def test_walk_adapter_4():
-    walk_through(4)
-
-
-def test_walk_adapter_5():
-    walk_through(5)
-
-
-def test_walk_adapter_6():
-    walk_through(6)
-
-
-def test_walk_adapter_7():
-    walk_through(7)
+# The walk of each adapter is a case of its own: walk_adapter_1 to walk_adapter_7.
+WALK_CASES = {"walk_adapter_%d" % profile: functools.partial(walk_through, profile) for profile in WALKS}
 
 
 if __name__ == "__main__":
-    sys.exit(e2e.main(globals()))
+    sys.exit(harness.main(globals(), WALK_CASES))
