@@ -2,8 +2,9 @@
 // window. The program thread calls the Host services; the window thread (the
 // process main thread, which runs freeglut) takes over the requests that need
 // the window and reports back what it has done. This class is that hand-over;
-// window.cpp drives the window, clipboard.cpp and error_dialog.cpp talk to the
-// X server on connections of their own.
+// window.cpp drives the window on freeglut's connection, window_watch.cpp
+// follows it on a connection of its own, and clipboard.cpp and error_dialog.cpp
+// talk to the X server on connections of their own.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -54,7 +55,7 @@ class DesktopHost : public Host {
 
   // Window side, called on the window thread.
   // The page the window shows; a key wait then wakes the window when it has changed.
-  void show_pages_of(const Layer& layer) { layer_ = &layer; }
+  void set_shown_layer(const Layer& layer) { layer_ = &layer; }
   // Readable while the window has something to do: the program asked for
   // something, or drew and now waits for a key.
   int wake_fd() const { return wake_fd_; }
@@ -88,6 +89,11 @@ class DesktopHost : public Host {
   // before the program stops to wait is complete, so it is shown at once.
   void show_drawn_page();
 
+  // Set once, before either thread uses them.
+  const std::chrono::milliseconds full_screen_limit_;
+  const int wake_fd_;
+
+  // Guarded by mutex_; changed_ tells the program thread of each change.
   std::mutex mutex_;
   std::condition_variable changed_;
   bool window_exists_ = false;
@@ -98,14 +104,16 @@ class DesktopHost : public Host {
   std::uint64_t full_screen_settled_ = 0;  // the last request taken whose change has settled
   bool full_screen_ = false;        // what the window is, read back from it
   bool full_screen_at_taking_ = false;  // what it was when the last request was taken
+
+  // Read and written by both threads without the mutex.
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
   std::atomic<bool> waiting_for_key_{false};
-  std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
-  const std::chrono::milliseconds full_screen_limit_;
-  const int wake_fd_;
   std::atomic<const Layer*> layer_{nullptr};
-  std::uint64_t announced_version_ = ~std::uint64_t{0};  // program thread only
+
+  // The program thread's own.
+  std::unique_ptr<Clipboard> clipboard_;  // opened with the first clipboard text
+  std::uint64_t announced_version_ = ~std::uint64_t{0};
 };
 
 }  // namespace screen::desktop

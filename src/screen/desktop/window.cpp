@@ -20,6 +20,7 @@
 
 #include "screen/desktop/report.h"
 #include "screen/desktop/display_socket.h"
+#include "screen/desktop/key_map.h"
 #include "screen/desktop/window_watch.h"
 #include "screen/desktop/x_errors.h"
 
@@ -31,7 +32,6 @@ namespace {
 // this often, for drawing that no key wait follows. While the program thread
 // waits for a key it draws nothing, so the window then sleeps until woken.
 constexpr int kLookMs = 100;
-constexpr unsigned char kDeleteCharacter = 127;
 
 // freeglut's callbacks take no context, so the window's state lives here.
 // Only the window thread touches it.
@@ -44,25 +44,6 @@ float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the textu
 bool window_gone = false;  // after the close button: no more GLUT calls for the window
 WindowWatch watch;         // full screen read back and carried out, and the window's end
 bool enter_held = false;   // since Alt+Enter was pressed: the key's repeats switch nothing
-
-constexpr int kDeleteScanCode = 83;
-
-// PC scan codes of the keys that have no character.
-constexpr std::pair<int, int> kScanCodes[] = {
-    {GLUT_KEY_F1, 59},       {GLUT_KEY_F2, 60},         {GLUT_KEY_F3, 61},      {GLUT_KEY_F4, 62},
-    {GLUT_KEY_F5, 63},       {GLUT_KEY_F6, 64},         {GLUT_KEY_F7, 65},      {GLUT_KEY_F8, 66},
-    {GLUT_KEY_F9, 67},       {GLUT_KEY_F10, 68},        {GLUT_KEY_F11, 133},    {GLUT_KEY_F12, 134},
-    {GLUT_KEY_UP, 72},       {GLUT_KEY_DOWN, 80},       {GLUT_KEY_LEFT, 75},    {GLUT_KEY_RIGHT, 77},
-    {GLUT_KEY_HOME, 71},     {GLUT_KEY_END, 79},        {GLUT_KEY_PAGE_UP, 73}, {GLUT_KEY_PAGE_DOWN, 81},
-    {GLUT_KEY_INSERT, 82},   {GLUT_KEY_DELETE, kDeleteScanCode},
-};
-
-// Scan code of a freeglut special key; 0 for the modifiers alone and keys a PC lacks.
-int scan_code_of(int special) {
-  for (auto [key, scan] : kScanCodes)
-    if (key == special) return scan;
-  return 0;
-}
 
 // Ends the process with status 1 after one line on stderr.
 [[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...) {
@@ -230,7 +211,7 @@ void type_character(unsigned char ch, int, int) {
     enter_held = true;
     return;
   }
-  layer->keys().push(ch == kDeleteCharacter ? scan_key(kDeleteScanCode) : std::string(1, char(ch)));
+  layer->keys().push(key_of_character(ch));
 }
 
 // Only Enter's release ends its hold: with detectable auto-repeat, a held key
@@ -245,7 +226,7 @@ void release_character(unsigned char ch, int, int) {
 void type_special(int key, int, int) {
   enter_held = false;
   if (host->dialog_open()) return;
-  if (int scan = scan_code_of(key)) layer->keys().push(scan_key(scan));
+  if (std::string text = key_of_special(key); !text.empty()) layer->keys().push(text);
 }
 
 // The close button: the window leaves the screen at once, even while the
@@ -286,7 +267,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutKeyboardUpFunc(release_character);
   glutSpecialFunc(type_special);
   glutCloseFunc(close_window);
-  host->show_pages_of(*layer);
+  host->set_shown_layer(*layer);
   // freeglut draws straight into its X window. Without a window manager the
   // window keeps the border it was created with, which would push the picture
   // one pixel off the screen in full screen.
