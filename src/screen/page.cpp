@@ -168,9 +168,11 @@ Rgb Page::shown_color(int n) const {
 }
 
 void Page::picture(std::vector<std::uint8_t>& rgb) const {
+  // Row by row, each picture row written once from its source: the window
+  // converts the page on every frame, its first one included.
   rgb.resize(kPictureWidth * kPictureHeight * 3);
-  auto put = [&](int x, int y, Rgb c) {
-    std::uint8_t* p = &rgb[(y * kPictureWidth + x) * 3];
+  constexpr int kRowBytes = kPictureWidth * 3;
+  auto put = [](std::uint8_t* p, Rgb c) {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -178,8 +180,16 @@ void Page::picture(std::vector<std::uint8_t>& rgb) const {
   if (graphics()) {
     Rgb shown[256];
     for (int n = 0; n < 256; ++n) shown[n] = shown_color(n);
-    for (int y = 0; y < kPictureHeight; ++y)
-      for (int x = 0; x < kPictureWidth; ++x) put(x, y, shown[pixels_[(y / 2) * kGraphicsWidth + x / 2]]);
+    // Each page pixel twice across, each page row twice down.
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      std::uint8_t* row = &rgb[2 * y * kRowBytes];
+      const std::uint8_t* source = &pixels_[y * kGraphicsWidth];
+      for (int x = 0; x < kGraphicsWidth; ++x) {
+        put(row + 6 * x, shown[source[x]]);
+        put(row + 6 * x + 3, shown[source[x]]);
+      }
+      std::copy(row, row + kRowBytes, row + kRowBytes);
+    }
     return;
   }
   // Text: 8 x 16 cells in the 80-column grid, the same glyphs doubled in width in the 40-column one.
@@ -187,11 +197,15 @@ void Page::picture(std::vector<std::uint8_t>& rgb) const {
   Rgb black = default_palette(0);
   for (int y = 0; y < kPictureHeight; ++y) {
     int row = y / 16, dy = y % 16;
-    for (int x = 0; x < kPictureWidth; ++x) {
-      int col = x / (8 * widen), dx = (x / widen) % 8;
+    std::uint8_t* out = &rgb[y * kRowBytes];
+    for (int col = 0; col < columns_; ++col) {
       const Cell& cell = cells_[row * columns_ + col];
-      bool set = kFont8x16[cell.ch][dy] & (0x80 >> dx);
-      put(x, y, set ? default_palette(cell.fg) : black);
+      unsigned bits = kFont8x16[cell.ch][dy];
+      Rgb ink = default_palette(cell.fg);
+      for (int dx = 0; dx < 8; ++dx) {
+        Rgb c = (bits & (0x80 >> dx)) ? ink : black;
+        for (int w = 0; w < widen; ++w, out += 3) put(out, c);
+      }
     }
   }
 }

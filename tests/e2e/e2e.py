@@ -61,6 +61,24 @@ def test_full_screen_shows_page_scaled():
         window_closes_cleanly(program, x, window)
 
 
+def test_page_drawn_before_a_wait_that_polls_no_key_shows():
+    """The window's first frame waits for the program's first key wait; a page
+    drawn before another kind of wait (a gate on stdin) still shows, with the
+    title and full screen asked for before it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        x = Xserver()
+        picture_file = os.path.join(tmp, "page.ppm")
+        program = probe(x, "--full-screen", "--picture", picture_file, "--gate", "poll")
+        program.expect("gate poll")
+        window = find_window(x, PROBE_TITLE)
+        wait_for_size(x, window, SCREEN)
+        width, _, picture = read_ppm(picture_file)
+        shows_picture(x, tmp, scaled(picture, width, SCREEN[0] // PICTURE[0]), SCREEN)
+        program.release()
+        program.expect("polling")
+        window_closes_cleanly(program, x, window)
+
+
 def test_alt_enter_toggles_full_screen_and_queues_nothing():
     with tempfile.TemporaryDirectory() as tmp:
         x = Xserver()

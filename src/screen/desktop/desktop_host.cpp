@@ -125,6 +125,7 @@ void DesktopHost::show_drawn_page() {
   const Layer* layer = layer_.load();
   if (!layer || layer->version() == announced_version_) return;
   announced_version_ = layer->version();
+  page_shown_ = true;
   wake_window();
 }
 

@@ -62,6 +62,10 @@ class DesktopHost : public Host {
   // Whether the program thread waits for a key: it draws nothing until a key
   // comes or it calls another service, and either wakes the window.
   bool program_waits_for_key() const { return waiting_for_key_.load(); }
+  // Whether the program has shown a page yet: it drew and then waited for a
+  // key, or raised the run-time error dialog. Until then the page may be the
+  // blank one it starts with, or half drawn.
+  bool page_shown() const { return page_shown_.load(); }
   // Clears wake_fd(); the window then looks for what there is to do.
   void take_wake();
   // The window exists; `x_window` is its X id (the dialog is transient for it).
@@ -109,6 +113,7 @@ class DesktopHost : public Host {
   std::atomic<bool> closed_{false};
   std::atomic<bool> dialog_open_{false};
   std::atomic<bool> waiting_for_key_{false};
+  std::atomic<bool> page_shown_{false};
   std::atomic<const Layer*> layer_{nullptr};
 
   // The program thread's own.

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -10,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +44,10 @@ float right_edge = 1, bottom_edge = 1;  // the picture's extent inside the textu
 bool window_gone = false;  // after the close button: no more GLUT calls for the window
 WindowWatch watch;         // full screen read back and carried out, and the window's end
 bool enter_held = false;   // since Alt+Enter was pressed: the key's repeats switch nothing
+// The first frame waits for the program's first page (see first_page_due()),
+// at most until the first look, kLookMs after the event loop starts.
+bool first_page_pending = true;
+std::chrono::steady_clock::time_point first_look;
 
 // Ends the process with status 1 after one line on stderr.
 [[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...) {
@@ -125,13 +129,25 @@ void set_up_presentation() {
   glEnable(GL_TEXTURE_2D);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluOrtho2D(0, 1, 1, 0);
+  glOrtho(0, 1, 1, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
 
+// Whether the first page is due on screen: the program has shown it (at its
+// first key wait or error dialog), or the first look has come for a program
+// that draws without waiting. Before that the page is the blank one the program
+// starts with, or half drawn, and a frame of it (a whole software-rendered
+// frame) would only hold up the one the program shows.
+bool first_page_due() {
+  if (first_page_pending && (host->page_shown() || std::chrono::steady_clock::now() >= first_look))
+    first_page_pending = false;
+  return !first_page_pending;
+}
+
 // Display callback: the page as it is now, stretched over the window.
 void present() {
+  if (first_page_pending) return;  // an expose or resize before the first page: it is drawn when due
   // The version is read before the copy: a change made during it shows on the next tick.
   shown_version = layer->version();
   layer->read_page([](const Page& page) { page.picture(picture); });
@@ -156,8 +172,18 @@ void reshape(int width, int height) {
 
 // Carries out the program's requests and asks once for a redraw of a changed
 // page (a window that cannot draw yet keeps the redraw pending; asking again
-// would only spin). Returns whether freeglut has work for its next turn.
+// would only spin). Before the first page nothing is taken or drawn. Returns
+// whether freeglut has work for its next turn.
 bool look_for_work() {
+  if (first_page_pending) {
+    if (!first_page_due()) return false;
+    // The first frame at the window's first size; the requests (full screen
+    // among them) on the next turn, after it: a resize sent now could reach
+    // the server while the frame is drawn at the old size.
+    asked_version = layer->version();
+    glutPostRedisplay();
+    return true;
+  }
   WindowRequests requests = host->take_requests();
   if (requests.title) glutSetWindowTitle(requests.title->c_str());
   if (requests.full_screen) {
@@ -257,6 +283,10 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutInitWindowPosition(0, 0);
   glutCreateWindow(name);
   name_the_window(glXGetCurrentDisplay(), glXGetCurrentDrawable(), name);
+  // The program thread goes on now: it draws its first page while OpenGL and
+  // the watch are set up below, and the first frame shows it.
+  host->set_shown_layer(*layer);
+  host->window_opened(glXGetCurrentDrawable());
   if (GLenum error = glewInit(); error != GLEW_OK)
     fail("cannot load OpenGL: %s", reinterpret_cast<const char*>(glewGetErrorString(error)));
   set_up_presentation();
@@ -267,7 +297,6 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutKeyboardUpFunc(release_character);
   glutSpecialFunc(type_special);
   glutCloseFunc(close_window);
-  host->set_shown_layer(*layer);
   // freeglut draws straight into its X window. Without a window manager the
   // window keeps the border it was created with, which would push the picture
   // one pixel off the screen in full screen.
@@ -278,7 +307,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   XFlush(glXGetCurrentDisplay());
   watch.watch(watching, x_window, kPictureWidth, kPictureHeight);
   expect_end_of_window(x_window);
-  host->window_opened(x_window);
+  first_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookMs);
   run_event_loop();
 
   // The window is gone; the program thread ends the process at its next service call.
