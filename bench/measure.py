@@ -46,7 +46,7 @@ SETTLE_S = 2        # before a CPU measurement
 WAIT_MEASURE_S = 30
 LATENCY_KEYS = 500
 
-TARGET_START_RATIO = 1.2
+TARGET_START_RATIO = 1.1
 TARGET_SPACE_MS = 17.0  # one 60 Hz frame
 TARGET_CPU_QUIET = 0.05   # % of a core
 TARGET_CPU_LOADED = 0.3
