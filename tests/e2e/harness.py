@@ -24,13 +24,15 @@ SCREEN = (1280, 800)
 PICTURE = (640, 400)
 TITLE = "Quorvelandine for Chess"
 PROBE_TITLE = "Quorvelandine probe"
-# Seconds that a wait for something the program must do may take: far more
-# than a busy 2-core machine or a sanitizer build needs, so only a program
-# that hangs reaches it.
-PATIENCE = 30
 # Under the ThreadSanitizer run (tests/e2e/tsan.sh sets QV_UNDER_TSAN) the
 # suites skip what the sanitizer distorts.
 UNDER_TSAN = bool(os.environ.get("QV_UNDER_TSAN"))
+# Seconds that a wait for something the program must do may take: far more
+# than a busy 2-core machine or a sanitizer build needs, so only a program
+# that hangs reaches it. A ThreadSanitizer build starts about four times
+# slower (its software GL most of all), and with every core busy a start was
+# once seen to take over 30 s: it gets three times as long.
+PATIENCE = 90 if UNDER_TSAN else 30
 
 program_path = probe_path = xwin_path = ""
 started = []  # every process, killed when the case ends
