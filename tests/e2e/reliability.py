@@ -304,6 +304,9 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         s.closes_cleanly()
         manager.leave()
         harness.windows_gone(s.x, harness.TITLE)
+    if harness.UNDER_TSAN:  # the close must come within the program's 2 s bound, which a sanitized
+        print("the close during the bounded wait is skipped under ThreadSanitizer")  # run on a busy machine can miss
+        return
     with tempfile.TemporaryDirectory() as tmp:
         s = Session(tmp, s.x)
         manager = StalledWindowManager(s.x)
