@@ -25,6 +25,7 @@ from harness import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Xserver, check, shel
 # The probe's bound on each wait of a shell command for full screen to go or
 # come back: far beyond PATIENCE, so a wait that runs into it fails the case.
 FULL_SCREEN_LIMIT = 20 * PATIENCE
+DEFAULT_LIMIT = 2.0  # the probe's own bound on a full-screen change, s
 HEADS = (960, 600)  # each of the two heads of the nested screen
 CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
 
@@ -58,6 +59,28 @@ class WindowManager:
         self.proc.wait(PATIENCE)
         wait_until(lambda: self.x.run("xwininfo", "-id", self.check_window, check_status=False) == "", PATIENCE,
                    "openbox's check window to go")
+
+
+class StandInManager(harness.Program):
+    """`xwin manager KIND` on `x`: a window manager that reports each request
+    it is asked (see xwin.cpp), up once it says so."""
+
+    def __init__(self, x, kind):
+        super().__init__([harness.xwin_path, "manager", kind], x.env)
+        self.expect("managing")
+
+    def next_request(self, what):
+        """The next move, resize or full-screen request the manager was asked, without its window."""
+        while True:
+            words = self.next_line(PATIENCE, what).split()
+            if words[0] == "configure":
+                return tuple(int(word) for word in words[2:])
+            if words[0] == "state":
+                return " ".join(words[1:])
+
+    def let_one_go(self):
+        """Carries out the oldest request it holds."""
+        self.release()
 
 
 def two_heads():
@@ -250,6 +273,55 @@ def test_full_screen_under_a_manager_without_the_state():
         harness.window_closes_cleanly(program, x, window)
 
 
+def test_full_screen_under_a_manager_that_answers_late():
+    """A manager that frames nothing holds each move or resize until the test
+    lets it go: three Alt+Enter presses from full screen, the second and third
+    each while the change before is unanswered, are each sent once, in turn,
+    and end out of full screen."""
+    x = Xserver()
+    manager = StandInManager(x, "held")
+    program = harness.probe(x, "--full-screen")
+    window = harness.find_window(x, PROBE_TITLE)
+    check(manager.next_request("the request for full screen") == (0, 0) + SCREEN, "full screen asked otherwise")
+    manager.let_one_go()
+    harness.wait_for_size(x, window, SCREEN)
+    program.expect("polling")
+    asked = []
+    for size in [PICTURE, SCREEN, PICTURE]:
+        alt_enter(x, window)
+        keys_still_come(program, x, window)  # the press has been taken
+        if size != PICTURE or asked:  # the first press's request comes at once, the others as each change ends
+            manager.let_one_go()
+        asked.append(manager.next_request("the request for %dx%d" % size)[2:])
+    check(asked == [PICTURE, SCREEN, PICTURE], "the manager was asked for %s" % asked)
+    manager.let_one_go()
+    harness.wait_for_size(x, window, PICTURE)
+    keys_still_come(program, x, window)
+    manager.quiet(1.0, "no further request after the last change")
+    harness.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_under_a_manager_that_ignores_a_request():
+    """A manager with the full-screen state ignores the first request for it:
+    once that change's bound has passed, Alt+Enter goes on switching."""
+    x = Xserver()
+    manager = StandInManager(x, "state")
+    program = harness.probe(x)
+    program.expect("polling")
+    window = harness.find_window(x, PROBE_TITLE)
+    alt_enter(x, window)
+    check(manager.next_request("the first request") == "add ignored", "the first request was not ignored")
+    # The program gives the change up at its bound; a press after it is a new change.
+    time.sleep(DEFAULT_LIMIT + 0.2)
+    for request, size in [("add", SCREEN), ("remove", PICTURE)]:
+        alt_enter(x, window)
+        got = manager.next_request("a request to %s the state after the ignored one" % request)
+        check(got == request, "the manager was asked to %s, not to %s" % (got, request))
+        harness.wait_for_size(x, window, size)
+        keys_still_come(program, x, window)
+    harness.window_closes_cleanly(program, x, window)
+
+
 def test_full_screen_on_a_screen_the_size_of_the_window():
     """No window manager, a screen of 640 x 400: full screen and the window are
     the same, and a shell command waits for no change that cannot show."""
@@ -286,6 +358,19 @@ def test_full_screen_after_the_screen_is_resized():
 
 
 # --- the window's end -------------------------------------------------------------
+
+def test_window_manager_sees_the_class_when_it_takes_the_window():
+    """The class is on the window before freeglut maps it: the manager reads it
+    when it takes the window, as it matches its rules by class then."""
+    x = Xserver()
+    manager = StandInManager(x, "frames")
+    program = harness.Program([harness.program_path], x.env)
+    window = harness.find_window(x, harness.TITLE)
+    words = manager.next_line(PATIENCE, "the program's window to be taken").split()
+    check(words == ["map", str(int(window)), "quorvelandine", "Quorvelandine"],
+          "the manager took the window as %s" % words)
+    harness.window_closes_cleanly(program, x, window)
+
 
 def test_window_end_destroyed_by_another_client():
     """Another client destroys the window outright, or ends the window's

@@ -16,15 +16,28 @@
 //                             key sym name) on one of them, closes SPARE of them again
 //                             (room for that many clients), prints how many it holds, and
 //                             closes them when a line comes on stdin
+//   xwin manager KIND         a stand-in window manager, reporting on stdout what it is asked:
+//                             "managing" once it is, "map WINDOW NAME CLASS" (the class the
+//                             window had when it was taken, "- -" for none), "configure
+//                             WINDOW X Y WIDTH HEIGHT" for a move or resize, "state add|remove"
+//                             for a _NET_WM_STATE_FULLSCREEN message, each with " ignored"
+//                             when it does nothing with it. KIND:
+//                               frames  only frames windows, answering every request at once
+//                               held    the same, but holds each move or resize until a line
+//                                       comes on stdin (one line lets the oldest go)
+//                               state   offers the full-screen state and ignores the first
+//                                       request for it
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -228,6 +241,148 @@ int crowd(const char* key, int spare) {
   return 0;
 }
 
+// A window manager that takes the screen's top-level windows over (its
+// SubstructureRedirect on the root) and frames none of them: it carries a
+// request out on the window itself, and then, as ICCCM asks, also tells the
+// window where it is with a made-up ConfigureNotify.
+class Manager {
+ public:
+  Manager(Display* display, const std::string& kind)
+      : display_(display), root_(DefaultRootWindow(display)), held_(kind == "held"), state_(kind == "state") {
+    XSelectInput(display_, root_, SubstructureRedirectMask | SubstructureNotifyMask);
+    wm_state_ = atom(display_, "_NET_WM_STATE");
+    full_screen_ = atom(display_, "_NET_WM_STATE_FULLSCREEN");
+    if (state_) announce();
+    XSync(display_, False);
+    say("managing");
+  }
+
+  int run() {
+    pollfd sources[] = {{ConnectionNumber(display_), POLLIN, 0}, {0, POLLIN, 0}};
+    for (;;) {
+      while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        take(event);
+      }
+      XFlush(display_);
+      if (poll(sources, held_ ? 2 : 1, -1) < 0) return 1;
+      if (sources[1].revents & (POLLIN | POLLHUP)) {
+        char ch;
+        if (read(0, &ch, 1) <= 0) return 0;
+        if (ch == '\n' && !waiting_.empty()) {
+          carry_out(waiting_.front());
+          waiting_.pop_front();
+        }
+      }
+    }
+  }
+
+ private:
+  static void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  // The check window and the list of what is supported, as a manager that follows the desktop conventions has.
+  void announce() {
+    Window check = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
+    Atom supporting = atom(display_, "_NET_SUPPORTING_WM_CHECK");
+    for (Window on : {root_, check})
+      XChangeProperty(display_, on, supporting, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&check), 1);
+    long supported[] = {long(wm_state_), long(full_screen_)};
+    XChangeProperty(display_, root_, atom(display_, "_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(supported), 2);
+  }
+
+  void take(const XEvent& event) {
+    if (event.type == MapRequest) {
+      Window window = event.xmaprequest.window;
+      XClassHint names{};
+      bool named = XGetClassHint(display_, window, &names);
+      say("map " + std::to_string(window) + " " + (named ? std::string(names.res_name) + " " + names.res_class
+                                                         : std::string("- -")));
+      if (named) {
+        XFree(names.res_name);
+        XFree(names.res_class);
+      }
+      XMapWindow(display_, window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& asked = event.xconfigurerequest;
+      bool moves = asked.value_mask & (CWX | CWY | CWWidth | CWHeight);
+      if (moves)
+        say("configure " + std::to_string(asked.window) + " " + std::to_string(asked.x) + " " +
+            std::to_string(asked.y) + " " + std::to_string(asked.width) + " " + std::to_string(asked.height));
+      if (held_ && moves)
+        waiting_.push_back(asked);
+      else
+        carry_out(asked);
+    } else if (event.type == ClientMessage && event.xclient.message_type == wm_state_ &&
+               (Atom(event.xclient.data.l[1]) == full_screen_ || Atom(event.xclient.data.l[2]) == full_screen_)) {
+      bool on = event.xclient.data.l[0] == 1;
+      std::string line = std::string("state ") + (on ? "add" : "remove");
+      if (!ignored_one_) {
+        ignored_one_ = true;
+        say(line + " ignored");
+        return;
+      }
+      say(line);
+      set_full_screen(event.xclient.window, on);
+    }
+  }
+
+  void carry_out(const XConfigureRequestEvent& asked) {
+    XWindowChanges changes{};
+    changes.x = asked.x;
+    changes.y = asked.y;
+    changes.width = asked.width;
+    changes.height = asked.height;
+    changes.border_width = asked.border_width;
+    changes.sibling = asked.above;
+    changes.stack_mode = asked.detail;
+    XConfigureWindow(display_, asked.window, unsigned(asked.value_mask), &changes);
+    tell_where(asked.window);
+  }
+
+  void tell_where(Window window) {
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(display_, window, &now)) return;
+    XEvent told{};
+    told.xconfigure.type = ConfigureNotify;
+    told.xconfigure.event = told.xconfigure.window = window;
+    told.xconfigure.x = now.x;
+    told.xconfigure.y = now.y;
+    told.xconfigure.width = now.width;
+    told.xconfigure.height = now.height;
+    XSendEvent(display_, window, False, StructureNotifyMask, &told);
+  }
+
+  // The window over the whole screen, or back where it was; the state follows the size.
+  void set_full_screen(Window window, bool on) {
+    if (on) {
+      XWindowAttributes now{};
+      XGetWindowAttributes(display_, window, &now);
+      before_ = {now.x, now.y, now.width, now.height};
+      XMoveResizeWindow(display_, window, 0, 0, unsigned(DisplayWidth(display_, 0)),
+                        unsigned(DisplayHeight(display_, 0)));
+      XChangeProperty(display_, window, wm_state_, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&full_screen_), 1);
+    } else {
+      XMoveResizeWindow(display_, window, before_[0], before_[1], unsigned(before_[2]), unsigned(before_[3]));
+      XChangeProperty(display_, window, wm_state_, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    }
+  }
+
+  Display* display_;
+  Window root_;
+  bool held_, state_;
+  Atom wm_state_, full_screen_;
+  bool ignored_one_ = false;
+  std::deque<XConfigureRequestEvent> waiting_;
+  std::vector<int> before_{0, 0, 640, 400};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +413,8 @@ int main(int argc, char** argv) {
     status = paste(display, argc - 2, argv + 2);
   } else if (command == "vanish" && argc == 3) {
     status = vanish(display, argv[2]);
+  } else if (command == "manager" && argc == 3) {
+    status = Manager(display, argv[2]).run();
   } else if (command == "bad-request" && argc == 2) {
     status = bad_request(display);
   }

@@ -54,6 +54,8 @@ class DesktopHost : public Host {
   void key_wait_ended() override;
 
   // Window side, called on the window thread.
+  // The bound on each full-screen change.
+  std::chrono::milliseconds full_screen_limit() const { return full_screen_limit_; }
   // The page the window shows; a key wait then wakes the window when it has changed.
   void set_shown_layer(const Layer& layer) { layer_ = &layer; }
   // Readable while the window has something to do: the program asked for

@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -107,6 +108,9 @@ void name_the_window(Display* display, Window window, const char* name) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
 }
+
+// The name for the window freeglut is about to map, while glutCreateWindow runs.
+const char* name_at_map = nullptr;
 
 // A texture for the 640 x 400 picture, sampled without smoothing, over the
 // whole viewport with the picture's top row at the top.
@@ -224,7 +228,7 @@ void run_event_loop() {
     host->take_wake();
     // Work for freeglut, or events Xlib has read already, need no sleep first.
     if (look_for_work() || XPending(display) || watch.events_waiting()) continue;
-    poll(wakers, 3, host->program_waits_for_key() ? -1 : kLookMs);
+    poll(wakers, 3, watch.poll_timeout(host->program_waits_for_key() ? -1 : kLookMs));
   }
 }
 
@@ -281,8 +285,9 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   // A window placed by freeglut's default starts at (-1, -1) without a window
   // manager, and its full screen then lands one pixel off the corner.
   glutInitWindowPosition(0, 0);
+  name_at_map = name;
   glutCreateWindow(name);
-  name_the_window(glXGetCurrentDisplay(), glXGetCurrentDrawable(), name);
+  name_at_map = nullptr;
   // The program thread goes on now: it draws its first page while OpenGL and
   // the watch are set up below, and the first frame shows it.
   host->set_shown_layer(*layer);
@@ -305,7 +310,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   // A held key repeats as presses alone, without a release before each.
   XkbSetDetectableAutoRepeat(glXGetCurrentDisplay(), True, nullptr);
   XFlush(glXGetCurrentDisplay());
-  watch.watch(watching, x_window, kPictureWidth, kPictureHeight);
+  watch.watch(watching, x_window, kPictureWidth, kPictureHeight, host->full_screen_limit());
   expect_end_of_window(x_window);
   first_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookMs);
   run_event_loop();
@@ -315,3 +320,15 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
 }
 
 }  // namespace screen::desktop
+
+// freeglut maps its window inside glutCreateWindow, and a window manager reads
+// the class at that map, when it takes the window. So the program's own
+// XMapWindow stands in for Xlib's (the dynamic linker binds freeglut's call to
+// the program's definition first): it names the window being created, then
+// maps it with Xlib's.
+extern "C" int XMapWindow(Display* display, Window window) {
+  static const auto xlib_map = reinterpret_cast<int (*)(Display*, Window)>(dlsym(RTLD_NEXT, "XMapWindow"));
+  if (const char* name = std::exchange(screen::desktop::name_at_map, nullptr))
+    screen::desktop::name_the_window(display, window, name);
+  return xlib_map(display, window);
+}

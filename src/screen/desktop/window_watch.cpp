@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 
+#include <algorithm>
+
 #include "screen/desktop/x_errors.h"
 
 namespace screen::desktop {
@@ -43,8 +45,10 @@ WindowWatch::~WindowWatch() {
   XCloseDisplay(display_);
 }
 
-void WindowWatch::watch(Display* display, Window window, int windowed_width, int windowed_height) {
+void WindowWatch::watch(Display* display, Window window, int windowed_width, int windowed_height,
+                        std::chrono::milliseconds limit) {
   display_ = display;
+  limit_ = limit;
   count_connection(display_);
   // The window manager's check window, and our own window at its end, may be gone when asked about.
   expect_vanishing_windows(display_);
@@ -65,35 +69,45 @@ void WindowWatch::watch(Display* display, Window window, int windowed_width, int
 // Reading back makes round trips, which may bring further events in: those
 // are taken too before the window thread sleeps. A manager that only frames
 // windows answers every request to move or resize one with a ConfigureNotify,
-// real or made up, whatever it did with the request.
+// real or made up, whatever it did with the request; one generated after the
+// server had the change's request carries that request's serial or a later one.
 void WindowWatch::take_events() {
   while (!destroyed_ && XPending(display_)) {
-    bool answered = false;
     while (XPending(display_)) {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == DestroyNotify && event.xdestroywindow.window == window_) destroyed_ = true;
-      if (event.type == ConfigureNotify && event.xconfigure.window == window_ && asked_ &&
-          asked_through_ == Manager::frames_only && event.xany.serial >= asked_serial_)
-        answered = true;
+      if (event.type == ConfigureNotify && event.xconfigure.window == window_ && change_ &&
+          change_->through == Manager::frames_only && event.xany.serial >= change_->request)
+        change_->answered = true;
     }
     if (destroyed_) return;
     read_back();
-    if (answered && asked_) settle();
+    decide();
   }
+  if (change_) decide();  // its deadline may have come
 }
 
 bool WindowWatch::events_waiting() const { return XEventsQueued(display_, QueuedAlready) > 0; }
 
+int WindowWatch::poll_timeout(int longest) const {
+  if (!change_) return longest;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(change_->deadline - Clock::now()).count();
+  int until_deadline = left > 0 ? int(left) : 0;
+  return longest < 0 ? until_deadline : std::min(longest, until_deadline);
+}
+
 void WindowWatch::want(bool on) {
-  wanted_ = on;
-  if (asked_.value_or(level_) != on) send(on);
+  next_ = on;
+  decide();
 }
 
 void WindowWatch::toggle() {
   read_back();
-  wanted_ = !wanted_;
-  if (!asked_ && wanted_ != level_) send(wanted_);
+  decide();  // a change given up meanwhile is not what the press turns round
+  bool aim = next_ ? *next_ : change_ ? change_->on : granted_full_screen_;
+  next_ = !aim;
+  decide();
 }
 
 void WindowWatch::hide() {
@@ -191,7 +205,7 @@ WindowWatch::Rect WindowWatch::head_of(const Rect& window, bool& covered) {
   return head;
 }
 
-bool WindowWatch::shows_full_screen(Manager kind, const Rect& window) {
+bool WindowWatch::looks_full_screen(Manager kind, const Rect& window) {
   bool covered;
   Rect head = head_of(window, covered);
   switch (kind) {
@@ -202,45 +216,53 @@ bool WindowWatch::shows_full_screen(Manager kind, const Rect& window) {
   return false;
 }
 
-// Under a manager that offers the state, what it has granted is its state on
-// the window (the size follows it); otherwise it is what shows.
+// Only observes. Under a manager that offers the state, what it has granted is
+// its state on the window (the size follows it); otherwise it is what shows.
 void WindowWatch::read_back() {
   auto rect = place();
   if (!rect) return;  // gone: its DestroyNotify is on the way
   follow_manager();
-  Manager kind = manager();
-  shown_ = shows_full_screen(kind, *rect);
-  level_ = kind == Manager::full_screen_state ? has_full_screen_state() : shown_;
-  if (!shown_ && !asked_.value_or(false)) {  // not a step on the way into full screen
+  manager_ = manager();
+  shows_full_screen_ = looks_full_screen(manager_, *rect);
+  granted_full_screen_ = manager_ == Manager::full_screen_state ? has_full_screen_state() : shows_full_screen_;
+  if (!shows_full_screen_ && !(change_ && change_->on)) {  // not a step on the way into full screen
     windowed_ = *rect;
     windowed_in_frame_ = framed();
   }
-  if (asked_ && (level_ == *asked_ || asked_through_ == Manager::none || kind != asked_through_)) settle();
-  if (!asked_) wanted_ = level_;  // follows changes made by others: the manager, the user, another client
 }
 
-// The change under way is over, shown or not. A press made meanwhile is sent
-// now; without one, what the window came to be is what is wanted.
-void WindowWatch::settle() {
-  bool pressed_since = wanted_ != *asked_;
-  asked_.reset();
-  if (!pressed_since) wanted_ = level_;
-  if (wanted_ != level_) send(wanted_);
+bool WindowWatch::over(const Change& change) const {
+  if (granted_full_screen_ == change.on || manager_ != change.through) return true;
+  if (change.through == Manager::none) return true;
+  if (change.through == Manager::frames_only && change.answered) return true;
+  return Clock::now() >= change.deadline;
+}
+
+// Once the change under way is over, shown or not, what was asked meanwhile
+// is sent, unless the window already is that. Without a change under way the
+// window follows what others do (the manager, the user, another client), and
+// a press starts from there.
+void WindowWatch::decide() {
+  while (!change_ || over(*change_)) {
+    change_.reset();
+    if (!next_) return;
+    bool on = *next_;
+    next_.reset();
+    if (on != granted_full_screen_) send(on);
+  }
 }
 
 // With a window manager that offers the state, asks it; otherwise sets the
-// window's size and place over the head it is on, or back to where it was.
-// A manager that only frames windows is asked to put full screen's corner at
-// the head's (its title bar then goes off the screen) and to leave out its
-// decorations, if it reads those hints.
+// window's size and place over the head it is on, or back to where it was,
+// and raises it into full screen, all in one request. A manager that only
+// frames windows is asked to put full screen's corner at the head's (its
+// title bar then goes off the screen) and to leave out its decorations, if it
+// reads those hints.
 void WindowWatch::send(bool on) {
   auto rect = place();
   if (!rect) return;
-  Manager kind = manager();
-  asked_ = on;
-  asked_through_ = kind;
-  asked_serial_ = NextRequest(display_);
-  if (kind == Manager::full_screen_state) {
+  Change change{on, manager(), 0, Clock::now() + limit_};
+  if (change.through == Manager::full_screen_state) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
@@ -249,13 +271,16 @@ void WindowWatch::send(bool on) {
     event.xclient.data.l[0] = on ? 1 : 0;  // add, remove
     event.xclient.data.l[1] = long(state_full_screen_);
     event.xclient.data.l[3] = 1;  // asked by the application itself
+    change.request = NextRequest(display_);
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display_);
+    change_ = change;
     return;
   }
   bool covered;
   Rect to = on ? head_of(*rect, covered) : windowed_;
-  if (kind == Manager::frames_only) {
+  if (to == *rect) return;  // nothing to change: no answer will come
+  if (change.through == Manager::frames_only) {
     XSizeHints hints{};
     long given = 0;
     XGetWMNormalHints(display_, window_, &hints, &given);
@@ -267,16 +292,17 @@ void WindowWatch::send(bool on) {
     long motif[5] = {2, 0, on ? 0 : 1, 0, 0};  // decorations: none in full screen
     XChangeProperty(display_, window_, motif_hints_, motif_hints_, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    asked_serial_ = NextRequest(display_);
   }
-  if (to.x == rect->x && to.y == rect->y && to.width == rect->width && to.height == rect->height) {
-    asked_.reset();  // nothing to change: no answer will come
-    wanted_ = level_;
-    return;
-  }
-  XMoveResizeWindow(display_, window_, to.x, to.y, unsigned(to.width), unsigned(to.height));
-  if (on) XRaiseWindow(display_, window_);
-  if (kind == Manager::none) {
+  XWindowChanges changes{};
+  changes.x = to.x;
+  changes.y = to.y;
+  changes.width = to.width;
+  changes.height = to.height;
+  changes.stack_mode = Above;
+  change.request = NextRequest(display_);
+  XConfigureWindow(display_, window_, CWX | CWY | CWWidth | CWHeight | (on ? CWStackMode : 0), &changes);
+  change_ = change;
+  if (change.through == Manager::none) {
     XSync(display_, False);  // done as soon as the server has it
     read_back();
   } else {
