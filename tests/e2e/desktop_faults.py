@@ -151,19 +151,25 @@ def test_full_screen_held_alt_enter_switches_once():
 
 
 def test_full_screen_quick_presses_end_as_their_count_says():
-    """Alt+Enter typed 1 to 12 ms apart: an odd count switches, an even one does not."""
-    x = Xserver()
-    program, window = full_screen_probe(x)
-    full = True
-    for presses, delay in [(3, 1), (2, 3), (1, 5), (4, 5), (5, 8), (7, 3), (2, 5), (3, 12), (1, 1), (2, 8),
-                           (3, 5), (6, 3), (5, 5), (1, 12)]:
-        alt_enter(x, window, presses, delay)
-        full ^= presses % 2 == 1
-        keys_still_come(program, x, window)
-        harness.wait_for_size(x, window, SCREEN if full else PICTURE)
-    alt_enter(x, window)  # and a single press still switches
-    harness.wait_for_size(x, window, PICTURE if full else SCREEN)
-    harness.window_closes_cleanly(program, x, window)
+    """Alt+Enter typed 1 to 12 ms apart, without a window manager and under
+    twm (whose answers come while the next presses are typed): an odd count
+    switches, an even one does not."""
+    for manager in [None, "twm"]:
+        x = Xserver()
+        if manager:
+            WindowManager(x, manager)
+        program, window = full_screen_probe(x)
+        full = True
+        for presses, delay in [(3, 1), (2, 3), (1, 5), (4, 5), (5, 8), (7, 3), (2, 5), (3, 12), (1, 1), (2, 8),
+                               (3, 5), (6, 3), (5, 5), (1, 12)]:
+            alt_enter(x, window, presses, delay)
+            full ^= presses % 2 == 1
+            keys_still_come(program, x, window)
+            harness.wait_for_size(x, window, SCREEN if full else PICTURE)
+        alt_enter(x, window)  # and a single press still switches
+        harness.wait_for_size(x, window, PICTURE if full else SCREEN)
+        harness.window_closes_cleanly(program, x, window)
+        harness.stop_all()
 
 
 # How the window manager leaves the window, and the size that gives.
