@@ -1,15 +1,18 @@
 // Why a display could not be opened, told from TCP listeners on the loopback
-// that stand in for X servers: one with room (a server that then refuses), one
-// whose queue is full (it drops the connection's packets, so a connect hangs),
-// and a port where nothing listens.
+// that stand in for X servers: one that answers every connection's set-up with
+// a refusal, one whose queue is full (it drops the connection's packets, so a
+// connect hangs), and a port where nothing listens.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/desktop/display_socket.h"
@@ -59,6 +62,32 @@ struct Port {
   int display() const { return number - 6000; }
 };
 
+// An X server that refuses every client: it reads each connection's set-up
+// request and answers "Failed", with a reason, in the client's byte order
+// (this machine's: only little-endian clients are answered right).
+class RefusingServer {
+ public:
+  explicit RefusingServer(const Port& port) : port_(port), thread_([this] { serve(); }) {}
+  ~RefusingServer() {
+    shutdown(port_.fd, SHUT_RDWR);  // accept() returns: the thread ends
+    thread_.join();
+  }
+
+ private:
+  void serve() {
+    for (int client; (client = accept(port_.fd, nullptr, nullptr)) >= 0; close(client)) {
+      std::uint8_t request[12];
+      if (recv(client, request, sizeof request, MSG_WAITALL) != sizeof request) continue;
+      // Failed, a reason of 4 bytes, protocol 11.0, then 1 unit of 4 bytes: the reason.
+      const std::uint8_t failed[] = {0, 4, 11, 0, 0, 0, 1, 0, 'n', 'o', 'p', 'e'};
+      (void)!send(client, failed, sizeof failed, MSG_NOSIGNAL);
+    }
+  }
+
+  const Port& port_;
+  std::thread thread_;
+};
+
 // The one connection that a queue of one holds: the queue is full from then
 // on, and the system drops the next connections' first packets instead of
 // refusing them.
@@ -87,6 +116,7 @@ const char* kind_name(DisplayFault::Kind kind) {
 TEST(DisplayFault, EachFormOfTcpNameIsToldByWhatAnswersAtItsPort) {
   Port room(AF_INET, 16), full(AF_INET, 1), closed(AF_INET, 0), room_six(AF_INET6, 16);
   ASSERT_GE(room.fd, 0);
+  RefusingServer refusing(room);
   ASSERT_GE(full.fd, 0);
   ASSERT_GE(closed.fd, 0);
   int filler = fill_queue(full);
@@ -108,10 +138,13 @@ TEST(DisplayFault, EachFormOfTcpNameIsToldByWhatAnswersAtItsPort) {
       {"127.0.0.1", DisplayFault::unreachable, 0},
       {"127.0.0.1:1.x", DisplayFault::unreachable, 0},
   };
-  if (room_six.fd >= 0)
+  std::optional<RefusingServer> refusing_six;
+  if (room_six.fd >= 0) {
+    refusing_six.emplace(room_six);
     cases.push_back({"[::1]:" + std::to_string(room_six.display()), DisplayFault::refused, 0});
-  else
+  } else {
     std::printf("no IPv6 loopback here: the bracketed address is not tried\n");
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,16 +13,16 @@ struct DisplayFault {
   int screen;  // the screen number in the name, 0 when it names none
 };
 
-// Each address of the display gets this long to take a connection. One that
+// A display on another host gets this long to take a TCP connection. One that
 // answered Xlib a moment ago answers again in far less; one that did not is
 // given up on here instead of being waited for as long as Xlib waited.
 constexpr std::chrono::milliseconds kAnswerBound{2000};
 
 // For the X display `name` (as in DISPLAY) that Xlib could not open: the name
-// is read by libxcb's own parser, its socket is tried with a connection that
-// gives up after `bound`, and only a server that took that connection at once
-// is asked for the screen the name wants (with its refusal reason, which Xlib
-// has already written on stderr, kept off it this time).
+// is read by libxcb's own parser, a host is first tried with a TCP connection
+// that gives up after `bound`, and then libxcb's own connection tells the
+// cause by its error code and by whether the server gave a reason for its
+// refusal (which Xlib has already written on stderr, and is kept off it now).
 DisplayFault why_display_failed(const char* name, std::chrono::milliseconds bound = kAnswerBound);
 
 }  // namespace screen::desktop
