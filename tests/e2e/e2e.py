@@ -11,6 +11,7 @@ on the real desktop host; a few start the game itself.
 import os
 import random
 import re
+import socket
 import subprocess
 import sys
 import tempfile
@@ -233,8 +234,39 @@ def test_close_ends_with_status_0_every_time():
         windows_gone(x, PROBE_TITLE)
 
 
+def unused_display():
+    """A display number where nothing listens: no socket file, no abstract
+    socket, no TCP port on the loopback."""
+    with open("/proc/net/unix") as f:
+        local = f.read()
+    for n in range(900, 1000):
+        if os.path.exists("/tmp/.X11-unix/X%d" % n) or "@/tmp/.X11-unix/X%d\n" % n in local:
+            continue
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", 6000 + n)) != 0:
+                return n
+    raise harness.Failure("no unused display number in 900 to 999")
+
+
+def has_ipv6_loopback():
+    try:
+        with socket.socket(socket.AF_INET6) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+def guarded_server(tmp, *options):
+    """An Xvfb that takes only clients with its cookie, which no XAUTHORITY names."""
+    cookie = os.path.join(tmp, "cookie")
+    subprocess.run(["xauth", "-f", cookie, "add", ":0", ".", "%032x" % random.getrandbits(128)], check=True,
+                   capture_output=True)
+    return Xserver(options=["-auth", cookie, *options])
+
+
 def test_no_display_gives_status_1_and_one_line():
-    unused = next(n for n in range(900, 1000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    unused = unused_display()
     plain = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     for binary in [harness.program_path, harness.probe_path]:
         for env, named in [(plain, "DISPLAY is not set"), (dict(plain, DISPLAY=":%d" % unused), ":%d" % unused)]:
@@ -250,10 +282,7 @@ def test_display_that_refuses_gives_status_1_and_one_line():
     (a wrong XAUTHORITY), or no room for one more client (the first connection
     or freeglut's). Xlib writes the server's reason on lines of its own."""
     with tempfile.TemporaryDirectory() as tmp:
-        cookie = os.path.join(tmp, "cookie")
-        subprocess.run(["xauth", "-f", cookie, "add", ":0", ".", "%032x" % random.getrandbits(128)], check=True,
-                       capture_output=True)
-        guarded = Xserver(options=["-auth", cookie])
+        guarded = guarded_server(tmp)
         crowded = Xserver(options=["-maxclients", "64"])
         cases = [("no authorisation", guarded, dict(guarded.env, XAUTHORITY=os.path.join(tmp, "none")), None)]
         cases += [("room for %d client" % spare, crowded, crowded.env, spare) for spare in (0, 1)]
@@ -273,6 +302,41 @@ def test_display_that_refuses_gives_status_1_and_one_line():
                 crowd.stdin.write("\n")
                 crowd.stdin.flush()
                 crowd.wait(PATIENCE)
+
+
+def test_display_names_each_give_status_1_and_the_line_of_their_cause():
+    """Every form of display name reaches the server libxcb reaches: through the
+    local socket, over TCP by name, by an IPv6 address in brackets. A server
+    that refuses the program (a wrong XAUTHORITY) is told as refusing whatever
+    screen the name asks for, after the X library's one line with the server's
+    reason; a server that takes it but has no screen 3 says so, with no line
+    of the X library; where nothing listens the display cannot be reached.
+    Both servers listen on TCP as well as locally."""
+    ipv6 = has_ipv6_loopback()
+    if not ipv6:
+        print("no IPv6 loopback here: the [::1] rows are left out")
+    with tempfile.TemporaryDirectory() as tmp:
+        refusing = guarded_server(tmp, "-listen", "tcp")
+        accepting = Xserver(options=["-listen", "tcp"])
+        nothing = unused_display()
+        rows = [(refusing, form, "refused the connection") for form in
+                [":%d", ":%d.0", ":%d.3", "unix:%d", "localhost:%d", "[::1]:%d"]]
+        rows += [(accepting, ":%d.3", "has no screen 3")]
+        rows += [(None, form, "cannot be reached") for form in [":%d", "localhost:%d", "[::1]:%d"]]
+        faults = []
+        for server, form, cause in rows:
+            if form.startswith("[::1]") and not ipv6:
+                continue
+            name = form % (int(server.display[1:]) if server else nothing)
+            env = dict(os.environ, DISPLAY=name, XAUTHORITY=os.path.join(tmp, "none"))
+            done = subprocess.run([harness.program_path], env=env, capture_output=True, text=True, timeout=PATIENCE)
+            lines = [line for line in done.stderr.splitlines() if line.strip()]
+            ours = [line for line in lines if line.startswith("quorvelandine:")]
+            library = len(lines) - len(ours)
+            wanted = 'quorvelandine: cannot open a window: X display "%s" %s' % (name, cause)
+            if done.returncode != 1 or ours != [wanted] or library != (1 if server is refusing else 0):
+                faults.append("%s: status %s, stderr %s" % (name, done.returncode, done.stderr.splitlines()))
+        check(not faults, "display names told wrong:\n  " + "\n  ".join(faults))
 
 
 def test_lost_x_server_ends_the_program():

@@ -63,10 +63,13 @@ std::chrono::steady_clock::time_point first_look;
 }
 
 // Ends the process with one line that says why `name` could not be opened:
-// nothing answers there, or the server answered and refused (Xlib has then
-// written the server's reason on a line of its own).
+// nothing answers there, the server answered and refused (Xlib has then
+// written the server's reason on a line of its own), or it has no such screen.
 [[noreturn]] void fail_to_open(const char* name) {
-  if (display_socket_answers(name)) fail("cannot open a window: X display \"%s\" refused the connection", name);
+  DisplayFault fault = why_display_failed(name);
+  if (fault.kind == DisplayFault::no_screen)
+    fail("cannot open a window: X display \"%s\" has no screen %d", name, fault.screen);
+  if (fault.kind == DisplayFault::refused) fail("cannot open a window: X display \"%s\" refused the connection", name);
   fail("cannot open a window: X display \"%s\" cannot be reached", name);
 }
 
