@@ -24,6 +24,9 @@ import harness
 from harness import Session, Xserver, check, pieces, wait_until
 
 FLOOD_SIZE = 5000  # keys in each flood
+# The probe's bound on each wait of a shell command for full screen to go or
+# come back: far beyond PATIENCE, so a case never sees that wait end on its own.
+FULL_SCREEN_LIMIT = 20 * harness.PATIENCE
 
 
 # --- a hundred games ------------------------------------------------------------
@@ -287,7 +290,8 @@ class StalledWindowManager:
 
 def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
     """A request waits a bounded time for full screen to go and come back, then
-    goes on; closed during that wait, the program ends without starting the opener."""
+    goes on; closed during that wait (the probe's, with a long bound), the
+    program ends without starting the shell command."""
     with tempfile.TemporaryDirectory() as tmp:
         s = Session(tmp)
         manager = StalledWindowManager(s.x)  # once the window is up: it could not even be mapped
@@ -304,17 +308,19 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         s.closes_cleanly()
         manager.leave()
         harness.windows_gone(s.x, harness.TITLE)
-    if harness.UNDER_TSAN:  # the close must come within the program's 2 s bound, which a sanitized
-        print("the close during the bounded wait is skipped under ThreadSanitizer")  # run on a busy machine can miss
-        return
+    # The close comes while the probe waits for the window to leave full
+    # screen, with a bound on that wait far beyond PATIENCE: however slow the
+    # close, the wait has not ended on its own when it comes.
     with tempfile.TemporaryDirectory() as tmp:
-        s = Session(tmp, s.x)
-        manager = StalledWindowManager(s.x)
-        s.type(*s.game_keys("2", "enter", "a", "a"))
-        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", harness.PATIENCE, "the request's text on the clipboard")
-        manager.asked_to_resize(s.window, harness.PICTURE, "the request to take the window out of full screen")
-        s.closes_cleanly()  # while the program waits for the window to leave full screen
-        check(s.requests() == [], "the opener was started after the window was closed")
+        x = s.x
+        program, window = harness.shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
+        harness.wait_for_size(x, window, harness.SCREEN)
+        manager = StalledWindowManager(x)  # once the window is in full screen, as above
+        program.release()
+        manager.asked_to_resize(window, harness.PICTURE, "the request to take the window out of full screen")
+        harness.window_closes_cleanly(program, x, window)
+        check(not os.path.exists(os.path.join(tmp, "started")), "the shell command started after the window was closed")
+        check("shell returned" not in program.seen, "the probe went on after the window was closed")
         manager.leave()
 
 
