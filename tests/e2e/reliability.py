@@ -24,6 +24,9 @@ import harness
 from harness import Session, Xserver, check, pieces, wait_until
 
 FLOOD_SIZE = 5000  # keys in each flood
+# The probe's bound on each wait of a shell command for full screen to go or
+# come back: far beyond PATIENCE, so a case never sees that wait end on its own.
+FULL_SCREEN_LIMIT = 20 * harness.PATIENCE
 
 
 # --- a hundred games ------------------------------------------------------------
@@ -287,7 +290,8 @@ class StalledWindowManager:
 
 def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
     """A request waits a bounded time for full screen to go and come back, then
-    goes on; closed during that wait, the program ends without starting the opener."""
+    goes on; closed during that wait (the probe's, with a long bound), the
+    program ends without starting the shell command."""
     with tempfile.TemporaryDirectory() as tmp:
         s = Session(tmp)
         manager = StalledWindowManager(s.x)  # once the window is up: it could not even be mapped
@@ -304,74 +308,98 @@ def test_stalled_window_manager_and_a_close_while_leaving_full_screen():
         s.closes_cleanly()
         manager.leave()
         harness.windows_gone(s.x, harness.TITLE)
-    if harness.UNDER_TSAN:  # the close must come within the program's 2 s bound, which a sanitized
-        print("the close during the bounded wait is skipped under ThreadSanitizer")  # run on a busy machine can miss
-        return
+    # The close comes while the probe waits for the window to leave full
+    # screen, with a bound on that wait far beyond PATIENCE: however slow the
+    # close, the wait has not ended on its own when it comes.
     with tempfile.TemporaryDirectory() as tmp:
-        s = Session(tmp, s.x)
-        manager = StalledWindowManager(s.x)
-        s.type(*s.game_keys("2", "enter", "a", "a"))
-        wait_until(lambda: s.clipboard(owned=False) == "8/8/8/8/8/8/8/8", harness.PATIENCE, "the request's text on the clipboard")
-        manager.asked_to_resize(s.window, harness.PICTURE, "the request to take the window out of full screen")
-        s.closes_cleanly()  # while the program waits for the window to leave full screen
-        check(s.requests() == [], "the opener was started after the window was closed")
+        x = s.x
+        program, window = harness.shell_probe(x, tmp, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
+        harness.wait_for_size(x, window, harness.SCREEN)
+        manager = StalledWindowManager(x)  # once the window is in full screen, as above
+        program.release()
+        manager.asked_to_resize(window, harness.PICTURE, "the request to take the window out of full screen")
+        harness.window_closes_cleanly(program, x, window)
+        check(not os.path.exists(os.path.join(tmp, "started")), "the shell command started after the window was closed")
+        check("shell returned" not in program.seen, "the probe went on after the window was closed")
         manager.leave()
 
 
 # --- the X server killed ------------------------------------------------------------
 
 def stop_openers(s):
-    """Stops the stand-in openers that outlived the program, and their sleeps."""
+    """Stops the stand-in openers that outlived the program, each with the
+    program's shell that started it and its sleep, from the top down: a shell
+    that sees its command killed says so on the program's stderr."""
     for pid in s.lines("pids"):
         try:
+            with open("/proc/%s/stat" % pid) as f:
+                parent = f.read().rsplit(")", 1)[1].split()[1]
+            with open("/proc/%s/cmdline" % parent, "rb") as f:
+                shell = [parent] if f.read().startswith(b"sh\0-c\0xdg-open ") else []
             with open("/proc/%s/task/%s/children" % (pid, pid)) as f:
                 children = f.read().split()
         except FileNotFoundError:
             continue
-        for process in [pid] + children:
+        for process in shell + [pid] + children:
             try:
                 os.kill(int(process), 9)
             except ProcessLookupError:
                 pass
 
 
-def ends_soon_after_losing_the_server(x, program, what):
-    """The program ends at once with status 1; one that went on without its
-    server would not end at all."""
+LOST_SERVER = "lost the connection to the X server"
+
+
+def ends_soon_after_losing_the_server(x, program, name, what, leftovers=lambda: None):
+    """The program ends at once with status 1 and one line on stderr, however
+    many of its connections noticed the loss; one that went on without its
+    server would not end at all. `leftovers` stops what the program left
+    running that still holds its stderr open."""
     killed = time.monotonic()
     x.kill()
     status = program.status(harness.PATIENCE, "the X server was killed " + what)
-    check(status == 1, "a lost X server %s gave status %s" % (what, status))
     print("ended %.2f s after the X server was killed %s" % (time.monotonic() - killed, what))
+    leftovers()
+    check(status == 1, "a lost X server %s gave status %s" % (what, status))
+    said = program.stderr()
+    check(said == ["%s: %s" % (name, LOST_SERVER)], "a lost X server %s was reported as %s" % (what, said))
+
+
+# Where the X server is killed, and in how many runs. Once a notation request
+# has put the text on the clipboard, the clipboard's own connection notices the
+# loss as well, on its own thread, and races the window's to report it: that
+# moment runs a few times for a race to show.
+LOST_SERVER_MOMENTS = [
+    ("in the menu", [], 1),
+    ("in a key loop", ["1", "space", "space"], 1),
+    ("in a key wait", ["7", "space", "enter"], 1),
+    ("with the clipboard owned", ["2", "space", "enter", "a", "a"], 8),
+    ("while the opener runs", ["3", "enter", "a", "a"], 1),
+]
 
 
 def test_lost_x_server_ends_the_program_in_every_state():
     """Killed in the menu, a key loop, a key wait, with the clipboard owned, during
     the opener, and (the probe) with the run-time error dialog up."""
-    moments = [
-        ("in the menu", []),
-        ("in a key loop", ["1", "space", "space"]),
-        ("in a key wait", ["7", "space", "enter"]),
-        ("with the clipboard owned", ["2", "space", "enter", "a", "a"]),
-        ("while the opener runs", ["3", "enter", "a", "a"]),
-    ]
-    for what, keys in moments:
-        with tempfile.TemporaryDirectory() as tmp:
-            s = Session(tmp)
-            if what == "while the opener runs":
-                s.opener_sleeps(5)
-            if keys:
-                s.type(*s.game_keys(*keys))
-            if keys[-1:] == ["a"]:
-                s.wait_requests(1)
-            time.sleep(0.2)  # for the last keys to be taken: a key loop and a key wait print nothing
-            ends_soon_after_losing_the_server(s.x, s.program, what)
-            stop_openers(s)
-            harness.stop_all()
+    for what, keys, runs in LOST_SERVER_MOMENTS:
+        for run in range(runs):
+            with tempfile.TemporaryDirectory() as tmp:
+                s = Session(tmp)
+                if what == "while the opener runs":
+                    s.opener_sleeps(5)
+                if keys:
+                    s.type(*s.game_keys(*keys))
+                if keys[-1:] == ["a"]:
+                    s.wait_requests(1)
+                time.sleep(0.2)  # for the last keys to be taken: a key loop and a key wait print nothing
+                ends_soon_after_losing_the_server(s.x, s.program, "quorvelandine",
+                                                  "%s (run %d of %d)" % (what, run + 1, runs),
+                                                  lambda: stop_openers(s))
+                harness.stop_all()
     x = Xserver()
     probe = harness.probe(x, "--error")
     harness.find_window(x, "Run-time error")
-    ends_soon_after_losing_the_server(x, probe, "with the run-time error dialog up")
+    ends_soon_after_losing_the_server(x, probe, "probe", "with the run-time error dialog up")
 
 
 # --- openers that are missing, fail or dawdle -------------------------------------------

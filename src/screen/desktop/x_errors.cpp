@@ -58,12 +58,20 @@ bool still_connected(Display* display) {
   return poll(&connection, 1, int(std::chrono::milliseconds(kCloseSpread).count())) == 0;
 }
 
+// Set by the first connection whose loss is being handled.
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
 // A connection went: end at once instead of hanging or running exit() while
 // other threads are still at work. If another of the program's connections is
 // still open, the X server is there and another client ended this one (a
 // window manager's force-close, xkill), which takes the window away as the
 // close button does: status 0. Otherwise the X server went away: status 1.
+// A server that went away is noticed by every connection, each on its own
+// thread; the first to get here decides, and the others wait for the end it
+// makes, so there is one line and one status.
 int end_on_lost_connection(Display* lost) {
+  if (ending.test_and_set())
+    for (;;) pause();
   bool server_there = false;
   for (Display* other : open_connections.all())
     if (other != lost && still_connected(other)) server_there = true;
