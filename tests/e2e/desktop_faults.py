@@ -20,12 +20,8 @@ import tempfile
 import time
 
 import harness
-from harness import PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Xserver, check, shell_probe, wait_until
+from harness import FULL_SCREEN_LIMIT, PATIENCE, PICTURE, PROBE_TITLE, SCREEN, Xserver, check, shell_probe, wait_until
 
-# The probe's bound on each wait of a shell command for full screen to go or
-# come back: far beyond PATIENCE, so a wait that runs into it fails the case.
-FULL_SCREEN_LIMIT = 20 * PATIENCE
-DEFAULT_LIMIT = 2.0  # the probe's own bound on a full-screen change, s
 HEADS = (960, 600)  # each of the two heads of the nested screen
 CLIPBOARD_LINE = "quorvelandine: could not take the clipboard"
 
@@ -318,7 +314,7 @@ def test_full_screen_under_a_manager_that_ignores_a_request():
     alt_enter(x, window)
     check(manager.next_request("the first request") == "add ignored", "the first request was not ignored")
     # The program gives the change up at its bound; a press after it is a new change.
-    time.sleep(DEFAULT_LIMIT + 0.2)
+    time.sleep(harness.FULL_SCREEN_DEFAULT + 0.2)
     for request, size in [("add", SCREEN), ("remove", PICTURE)]:
         alt_enter(x, window)
         got = manager.next_request("a request to %s the state after the ignored one" % request)

@@ -33,6 +33,11 @@ UNDER_TSAN = bool(os.environ.get("QV_UNDER_TSAN"))
 # slower (its software GL most of all), and with every core busy a start was
 # once seen to take over 30 s: it gets three times as long.
 PATIENCE = 90 if UNDER_TSAN else 30
+# A bound for the probe's full-screen changes (--full-screen-limit, s) far
+# beyond PATIENCE, so that a change or a shell wait that runs into it fails the
+# case; the probe's own bound, without the option, is FULL_SCREEN_DEFAULT.
+FULL_SCREEN_LIMIT = 20 * PATIENCE
+FULL_SCREEN_DEFAULT = 2.0
 
 program_path = probe_path = xwin_path = ""
 started = []  # every process, killed when the case ends

@@ -21,12 +21,9 @@ import tempfile
 import time
 
 import harness
-from harness import Session, Xserver, check, pieces, wait_until
+from harness import FULL_SCREEN_LIMIT, Session, Xserver, check, pieces, wait_until
 
 FLOOD_SIZE = 5000  # keys in each flood
-# The probe's bound on each wait of a shell command for full screen to go or
-# come back: far beyond PATIENCE, so a case never sees that wait end on its own.
-FULL_SCREEN_LIMIT = 20 * harness.PATIENCE
 
 
 # --- a hundred games ------------------------------------------------------------
