@@ -105,11 +105,24 @@ def run_command(program, tmp):
 
 
 def full_screen_probe(x):
-    """A probe in full screen, polling keys."""
-    program = harness.probe(x, "--full-screen")
+    """A probe in full screen, polling keys. Its bound on a change is far
+    beyond PATIENCE: a slow window manager's answer is always waited for."""
+    program = harness.probe(x, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
     program.expect("polling")
     window = harness.find_window(x, PROBE_TITLE)
     harness.wait_for_size(x, window, SCREEN)
+    return program, window
+
+
+def held_full_screen_probe(x, manager, limit):
+    """A probe in full screen under a manager that holds its answers, polling
+    keys; `limit` is its bound on each full-screen change, s."""
+    program = harness.probe(x, "--full-screen", "--full-screen-limit", str(limit))
+    window = harness.find_window(x, PROBE_TITLE)
+    check(manager.next_request("the request for full screen") == (0, 0) + SCREEN, "full screen asked otherwise")
+    manager.let_one_go()
+    harness.wait_for_size(x, window, SCREEN)
+    program.expect("polling")
     return program, window
 
 
@@ -282,12 +295,7 @@ def test_full_screen_under_a_manager_that_answers_late():
     and end out of full screen."""
     x = Xserver()
     manager = StandInManager(x, "held")
-    program = harness.probe(x, "--full-screen")
-    window = harness.find_window(x, PROBE_TITLE)
-    check(manager.next_request("the request for full screen") == (0, 0) + SCREEN, "full screen asked otherwise")
-    manager.let_one_go()
-    harness.wait_for_size(x, window, SCREEN)
-    program.expect("polling")
+    program, window = held_full_screen_probe(x, manager, FULL_SCREEN_LIMIT)
     asked = []
     for size in [PICTURE, SCREEN, PICTURE]:
         alt_enter(x, window)
@@ -300,6 +308,31 @@ def test_full_screen_under_a_manager_that_answers_late():
     harness.wait_for_size(x, window, PICTURE)
     keys_still_come(program, x, window)
     manager.quiet(1.0, "no further request after the last change")
+    harness.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_under_a_manager_that_answers_after_the_bound():
+    """The same manager carries a change out only after the program has given
+    it up at its bound: a press made meanwhile, which the window seemed to
+    show already, is sent then."""
+    limit = PATIENCE // 3
+    x = Xserver()
+    manager = StandInManager(x, "held")
+    program, window = held_full_screen_probe(x, manager, limit)
+    alt_enter(x, window)
+    check(manager.next_request("the request to leave full screen")[2:] == PICTURE, "leaving asked otherwise")
+    sent = time.monotonic()
+    alt_enter(x, window)  # back to full screen, which the window still shows
+    keys_still_come(program, x, window)
+    if time.monotonic() - sent > limit:
+        print("the second press came after the bound: nothing to judge")
+        return
+    time.sleep(max(0.0, sent + limit + 0.2 - time.monotonic()))  # the first change is given up now
+    manager.let_one_go()
+    harness.wait_for_size(x, window, PICTURE)
+    check(manager.next_request("the second press's request") == (0, 0) + SCREEN, "the second press asked otherwise")
+    manager.let_one_go()
+    harness.wait_for_size(x, window, SCREEN)
     harness.window_closes_cleanly(program, x, window)
 
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace screen::desktop {
@@ -64,25 +65,28 @@ bool names_a_tcp_host(const char* name, const std::string& host) {
 // What libxcb's own connection to `name` ends in: its error code, and whether
 // it wrote a server's refusal reason on descriptor 2. That goes into a pipe
 // here: Xlib's connection a moment ago has already written it there once.
-// No window is open yet, so no other thread writes on descriptor 2 meanwhile.
+// No window is open yet: the program thread still waits for one and writes
+// nothing meanwhile. Nothing, without descriptors to spare for the pipe.
 struct Answer {
   int error = 0;
   bool refused_with_reason = false;
 };
-Answer connect_with_libxcb(const char* name) {
-  Answer answer;
+std::optional<Answer> connect_with_libxcb(const char* name) {
   int reasons[2];
-  if (pipe2(reasons, O_CLOEXEC | O_NONBLOCK) != 0) return answer;
+  if (pipe2(reasons, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
   int kept = fcntl(2, F_DUPFD_CLOEXEC, 3);
-  dup2(reasons[1], 2);
+  if (kept < 0 || dup2(reasons[1], 2) < 0) {
+    for (int fd : {reasons[0], reasons[1], kept})
+      if (fd >= 0) close(fd);
+    return std::nullopt;
+  }
+  Answer answer;
   int screen = 0;
   xcb_connection_t* connection = xcb_connect(name, &screen);
   answer.error = xcb_connection_has_error(connection);
   xcb_disconnect(connection);
-  if (kept >= 0) {
-    dup2(kept, 2);
-    close(kept);
-  }
+  dup2(kept, 2);
+  close(kept);
   char reason[256];
   answer.refused_with_reason = read(reasons[0], reason, sizeof reason) > 0;
   close(reasons[0]);
@@ -101,10 +105,11 @@ DisplayFault why_display_failed(const char* name, milliseconds bound) {
   // libxcb's connection would wait at a silent host as long as Xlib's did.
   if (names_a_tcp_host(name, host) && !tcp_host_answers(host, display, bound))
     return {DisplayFault::unreachable, screen};
-  Answer answer = connect_with_libxcb(name);
-  if (answer.error == XCB_CONN_CLOSED_INVALID_SCREEN) return {DisplayFault::no_screen, screen};
+  std::optional<Answer> answer = connect_with_libxcb(name);
+  if (!answer) return {DisplayFault::unreachable, screen};
+  if (answer->error == XCB_CONN_CLOSED_INVALID_SCREEN) return {DisplayFault::no_screen, screen};
   // Taken this time: the server refused Xlib's connection a moment ago (it was full, say).
-  if (answer.error == 0 || answer.refused_with_reason) return {DisplayFault::refused, screen};
+  if (answer->error == 0 || answer->refused_with_reason) return {DisplayFault::refused, screen};
   return {DisplayFault::unreachable, screen};
 }
 

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -113,7 +114,7 @@ void name_the_window(Display* display, Window window, const char* name) {
 }
 
 // The name for the window freeglut is about to map, while glutCreateWindow runs.
-const char* name_at_map = nullptr;
+std::atomic<const char*> name_at_map{nullptr};
 
 // A texture for the 640 x 400 picture, sampled without smoothing, over the
 // whole viewport with the picture's top row at the top.
@@ -290,7 +291,9 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
   glutInitWindowPosition(0, 0);
   name_at_map = name;
   glutCreateWindow(name);
-  name_at_map = nullptr;
+  // A freeglut that maps its window later gets it named now, at least.
+  if (const char* unnamed = name_at_map.exchange(nullptr))
+    name_the_window(glXGetCurrentDisplay(), glXGetCurrentDrawable(), unnamed);
   // The program thread goes on now: it draws its first page while OpenGL and
   // the watch are set up below, and the first frame shows it.
   host->set_shown_layer(*layer);
@@ -331,7 +334,7 @@ void run_window(DesktopHost& desktop_host, Layer& shown_layer, const char* name)
 // maps it with Xlib's.
 extern "C" int XMapWindow(Display* display, Window window) {
   static const auto xlib_map = reinterpret_cast<int (*)(Display*, Window)>(dlsym(RTLD_NEXT, "XMapWindow"));
-  if (const char* name = std::exchange(screen::desktop::name_at_map, nullptr))
+  if (const char* name = screen::desktop::name_at_map.exchange(nullptr))
     screen::desktop::name_the_window(display, window, name);
   return xlib_map(display, window);
 }

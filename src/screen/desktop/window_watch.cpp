@@ -77,9 +77,7 @@ void WindowWatch::take_events() {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == DestroyNotify && event.xdestroywindow.window == window_) destroyed_ = true;
-      if (event.type == ConfigureNotify && event.xconfigure.window == window_ && change_ &&
-          change_->through == Manager::frames_only && event.xany.serial >= change_->request)
-        change_->answered = true;
+      if (event.type == ConfigureNotify && event.xconfigure.window == window_) take_answer(event.xany.serial);
     }
     if (destroyed_) return;
     read_back();
@@ -97,16 +95,31 @@ int WindowWatch::poll_timeout(int longest) const {
   return longest < 0 ? until_deadline : std::min(longest, until_deadline);
 }
 
+// A manager answers requests in turn: the first answer after a given-up
+// change's request is that change's, and only a later one the next change's.
+void WindowWatch::take_answer(unsigned long serial) {
+  for (std::optional<Change>* change : {&given_up_, &change_}) {
+    if (*change && (*change)->through == Manager::frames_only && serial >= (*change)->request &&
+        !(*change)->answered) {
+      (*change)->answered = true;
+      return;
+    }
+  }
+}
+
 void WindowWatch::want(bool on) {
-  next_ = on;
+  next_ = wanted_ = on;
   decide();
 }
 
 void WindowWatch::toggle() {
   read_back();
   decide();  // a change given up meanwhile is not what the press turns round
-  bool aim = next_ ? *next_ : change_ ? change_->on : granted_full_screen_;
-  next_ = !aim;
+  // A change ended by an answer that did not show may yet come (the answer
+  // may have been a late one to an earlier request): until its deadline a
+  // press turns round what was asked, as while a change is under way.
+  bool under_way = change_ || next_ || (given_up_ && Clock::now() < given_up_->deadline);
+  next_ = wanted_ = !(under_way ? wanted_ : granted_full_screen_);
   decide();
 }
 
@@ -231,25 +244,36 @@ void WindowWatch::read_back() {
   }
 }
 
-bool WindowWatch::over(const Change& change) const {
-  if (granted_full_screen_ == change.on || manager_ != change.through) return true;
-  if (change.through == Manager::none) return true;
-  if (change.through == Manager::frames_only && change.answered) return true;
-  return Clock::now() >= change.deadline;
+// Whether `change` shows: what it asked for is granted, or the manager it went
+// through is gone; nothing more is to come of it either way.
+bool WindowWatch::shows(const Change& change) const {
+  return granted_full_screen_ == change.on || manager_ != change.through;
 }
 
-// Once the change under way is over, shown or not, what was asked meanwhile
-// is sent, unless the window already is that. Without a change under way the
-// window follows what others do (the manager, the user, another client), and
-// a press starts from there.
+bool WindowWatch::over(const Change& change) const {
+  return shows(change) || change.through == Manager::none || change.answered || Clock::now() >= change.deadline;
+}
+
+// Once the change under way is over, what was asked meanwhile is sent,
+// unless the window already is that. A change over without showing (given
+// up at its deadline, or answered otherwise) may still be carried out later,
+// undoing what was asked since: that is then asked again. Otherwise, without
+// a change under way, what is wanted follows what others do (the manager, the
+// user, another client).
 void WindowWatch::decide() {
+  if (given_up_ && shows(*given_up_)) {
+    given_up_.reset();
+    if (!next_ && wanted_ != granted_full_screen_) next_ = wanted_;
+  }
   while (!change_ || over(*change_)) {
+    if (change_ && !shows(*change_) && change_->through != Manager::none) given_up_ = change_;
     change_.reset();
-    if (!next_) return;
+    if (!next_) break;
     bool on = *next_;
     next_.reset();
     if (on != granted_full_screen_) send(on);
   }
+  if (!change_ && !given_up_) wanted_ = granted_full_screen_;
 }
 
 // With a window manager that offers the state, asks it; otherwise sets the
@@ -279,7 +303,6 @@ void WindowWatch::send(bool on) {
   }
   bool covered;
   Rect to = on ? head_of(*rect, covered) : windowed_;
-  if (to == *rect) return;  // nothing to change: no answer will come
   if (change.through == Manager::frames_only) {
     XSizeHints hints{};
     long given = 0;
@@ -292,6 +315,10 @@ void WindowWatch::send(bool on) {
     long motif[5] = {2, 0, on ? 0 : 1, 0, 0};  // decorations: none in full screen
     XChangeProperty(display_, window_, motif_hints_, motif_hints_, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
+  }
+  if (to == *rect) {  // nothing to move: no answer will come
+    XFlush(display_);
+    return;
   }
   XWindowChanges changes{};
   changes.x = to.x;

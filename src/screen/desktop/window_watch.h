@@ -13,17 +13,20 @@
 // - no manager: the window's own size and place over a head, set by this class.
 //
 // One change is under way at a time, sent with one request. It is over when
-// what it asked for shows, when the manager it went through comes or goes, or
+// what it asked for is granted (the state under a manager that offers it,
+// what shows otherwise), when the manager it went through comes or goes, or
 // at its deadline; besides that, by the kind of manager it went through:
 //
 //   manager             asked through                    also over when
 //   none                the window's size and place      at once: the server has done it
 //   frames only         the same, redirected to it       its ConfigureNotify answering
 //                                                        this very request comes
-//   full-screen state   a _NET_WM_STATE message          (only what shows, or the deadline)
+//   full-screen state   a _NET_WM_STATE message          (only when granted, or the deadline)
 //   stalled             (seen as frames only)            (only the deadline)
 //
-// A press or a request of the program made meanwhile is sent once it is over.
+// A press or a request of the program made meanwhile is sent once it is over,
+// and again if a change that was over without showing is carried out after
+// all (a manager's answer may be a late one to an earlier request).
 #pragma once
 #include <X11/Xlib.h>
 
@@ -114,6 +117,11 @@ class WindowWatch {
   // The head the window covers whole, or else the one under its centre.
   Rect head_of(const Rect& window, bool& covered);
   bool looks_full_screen(Manager manager, const Rect& window);
+  // Takes a frames-only manager's ConfigureNotify, of request `serial` or
+  // later, as the answer to the oldest change still waiting for one.
+  void take_answer(unsigned long serial);
+  // Whether what `change` asked for shows, or can no longer come.
+  bool shows(const Change& change) const;
   // Whether the change under way is over, by the table above.
   bool over(const Change& change) const;
   // Ends the change under way if it is over and sends what is to come next.
@@ -137,6 +145,8 @@ class WindowWatch {
   // Decided by decide():
   std::optional<Change> change_;     // the change under way
   std::optional<bool> next_;         // asked for since it was sent, to be sent once it is over
+  std::optional<Change> given_up_;   // the last change over without showing, which may still come
+  bool wanted_ = false;              // what the last press or request asked for
 };
 
 }  // namespace screen::desktop
