@@ -114,7 +114,7 @@ void WindowWatch::want(bool on) {
 
 void WindowWatch::toggle() {
   read_back();
-  decide();  // a change given up meanwhile is not what the press turns round
+  decide();  // ends a change whose deadline has passed meanwhile
   // A change ended by an answer that did not show may yet come (the answer
   // may have been a late one to an earlier request): until its deadline a
   // press turns round what was asked, as while a change is under way.
