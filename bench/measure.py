@@ -40,7 +40,7 @@ import harness  # noqa: E402  (its Xserver, window and process helpers)
 PROGRAM_TITLE = "Quorvelandine for Chess"
 FLOOR_TITLE = "floor"
 
-STARTS = 7          # counted start-ups of each, after one that warms the caches
+STARTS = 21         # counted start-ups of each, after one that warms the caches
 SPACES = 30         # measured SPACEs; four per game
 SETTLE_S = 2        # before a CPU measurement
 WAIT_MEASURE_S = 30
