@@ -10,7 +10,8 @@ stand-in program of the end-to-end tests, WATCH the screen watcher of
 screen_watch.cpp, TICKER the bare 10-a-second sleeper of ticker.cpp. Figures:
 
 1. start-up: from process start to its first frame on the X screen (the
-   menu's known pixels, the floor's known blocks), median of several starts;
+   menu's known pixels, the floor's known blocks), median of several starts,
+   and the median ratio of a program start to the floor's start after it;
 2. a typed SPACE to the stage on screen (the dice row read back until it
    settles), over several games started with Esc and an adapter digit; the
    floor's SPACE inverts the same rows and redraws;
@@ -221,10 +222,14 @@ def print_report(starts, program, floor, ticker, keys):
     def row(figure, mine, theirs, ratio, target, met=None):
         rows.append((figure, mine, theirs, ratio, target, "" if met is None else "met" if met else "MISSED"))
 
+    # Each start of the program is paired with the floor's start right after
+    # it: the ratio is the median of those pairs' ratios, which the machine's
+    # slower and quicker minutes move far less than a ratio of two medians.
     start_mine, start_floor = statistics.median(starts[0]), statistics.median(starts[1])
-    row("start-up to first frame, ms (median of %d)" % STARTS, "%.1f" % start_mine, "%.1f" % start_floor,
-        "%.2f" % (start_mine / start_floor), "<= %g x floor" % TARGET_START_RATIO,
-        start_mine / start_floor <= TARGET_START_RATIO)
+    start_ratio = statistics.median(mine / theirs for mine, theirs in zip(*starts))
+    row("start-up to first frame, ms (median of %d; ratio: of pairs)" % STARTS, "%.1f" % start_mine,
+        "%.1f" % start_floor, "%.2f" % start_ratio, "<= %g x floor" % TARGET_START_RATIO,
+        start_ratio <= TARGET_START_RATIO)
     space_mine, space_floor = statistics.median(program["spaces"]), statistics.median(floor["spaces"])
     row("SPACE to stage on screen, ms (median of %d)" % len(program["spaces"]), "%.1f" % space_mine,
         "%.1f" % space_floor, "%.2f" % (space_mine / space_floor), "<= %g ms" % TARGET_SPACE_MS,
