@@ -118,7 +118,7 @@ void WindowWatch::toggle() {
   // A change ended by an answer that did not show may yet come (the answer
   // may have been a late one to an earlier request): until its deadline a
   // press turns round what was asked, as while a change is under way.
-  bool under_way = change_ || next_ || (given_up_ && Clock::now() < given_up_->deadline);
+  bool under_way = change_ || (given_up_ && Clock::now() < given_up_->deadline);
   next_ = wanted_ = !(under_way ? wanted_ : granted_full_screen_);
   decide();
 }

@@ -67,8 +67,8 @@ class WindowWatch {
   // Whether the window shows full screen, as last read back: what the wait of
   // a shell command goes by.
   bool full_screen() const { return shows_full_screen_; }
-  // Whether no change of full screen is under way and none waits to be sent.
-  bool settled() const { return !change_ && !next_; }
+  // Whether no change of full screen is under way (none then waits to be sent).
+  bool settled() const { return !change_; }
   // Whether another client has destroyed the window.
   bool destroyed() const { return destroyed_; }
 
