@@ -104,23 +104,16 @@ def run_command(program, tmp):
     program.expect("shell returned")
 
 
-def full_screen_probe(x):
-    """A probe in full screen, polling keys. Its bound on a change is far
-    beyond PATIENCE: a slow window manager's answer is always waited for."""
-    program = harness.probe(x, "--full-screen", "--full-screen-limit", str(FULL_SCREEN_LIMIT))
-    program.expect("polling")
-    window = harness.find_window(x, PROBE_TITLE)
-    harness.wait_for_size(x, window, SCREEN)
-    return program, window
-
-
-def held_full_screen_probe(x, manager, limit):
-    """A probe in full screen under a manager that holds its answers, polling
-    keys; `limit` is its bound on each full-screen change, s."""
+def full_screen_probe(x, limit=FULL_SCREEN_LIMIT, held_by=None):
+    """A probe in full screen, polling keys. `limit` is its bound on each
+    full-screen change, s: by default far beyond PATIENCE, so a slow window
+    manager's answer is always waited for. Under `held_by`, a stand-in manager
+    that holds its answers, the request for full screen is let go here."""
     program = harness.probe(x, "--full-screen", "--full-screen-limit", str(limit))
     window = harness.find_window(x, PROBE_TITLE)
-    check(manager.next_request("the request for full screen") == (0, 0) + SCREEN, "full screen asked otherwise")
-    manager.let_one_go()
+    if held_by:
+        check(held_by.next_request("the request for full screen") == (0, 0) + SCREEN, "full screen asked otherwise")
+        held_by.let_one_go()
     harness.wait_for_size(x, window, SCREEN)
     program.expect("polling")
     return program, window
@@ -295,12 +288,12 @@ def test_full_screen_under_a_manager_that_answers_late():
     and end out of full screen."""
     x = Xserver()
     manager = StandInManager(x, "held")
-    program, window = held_full_screen_probe(x, manager, FULL_SCREEN_LIMIT)
+    program, window = full_screen_probe(x, held_by=manager)
     asked = []
-    for size in [PICTURE, SCREEN, PICTURE]:
+    for press, size in enumerate([PICTURE, SCREEN, PICTURE]):
         alt_enter(x, window)
         keys_still_come(program, x, window)  # the press has been taken
-        if size != PICTURE or asked:  # the first press's request comes at once, the others as each change ends
+        if press:  # the first press's request comes at once, the others as each change before ends
             manager.let_one_go()
         asked.append(manager.next_request("the request for %dx%d" % size)[2:])
     check(asked == [PICTURE, SCREEN, PICTURE], "the manager was asked for %s" % asked)
@@ -318,7 +311,7 @@ def test_full_screen_under_a_manager_that_answers_after_the_bound():
     limit = PATIENCE // 3
     x = Xserver()
     manager = StandInManager(x, "held")
-    program, window = held_full_screen_probe(x, manager, limit)
+    program, window = full_screen_probe(x, limit, held_by=manager)
     alt_enter(x, window)
     check(manager.next_request("the request to leave full screen")[2:] == PICTURE, "leaving asked otherwise")
     sent = time.monotonic()
@@ -354,6 +347,28 @@ def test_full_screen_under_a_manager_that_ignores_a_request():
         check(got == request, "the manager was asked to %s, not to %s" % (got, request))
         harness.wait_for_size(x, window, size)
         keys_still_come(program, x, window)
+    harness.window_closes_cleanly(program, x, window)
+
+
+def test_full_screen_press_meanwhile_is_sent_at_the_bound():
+    """Two more presses while the ignored request is still under way: nothing
+    else happens, and at the change's bound the program sends what they asked."""
+    limit = PATIENCE // 6
+    x = Xserver()
+    manager = StandInManager(x, "state")
+    program = harness.probe(x, "--full-screen-limit", str(limit))
+    program.expect("polling")
+    window = harness.find_window(x, PROBE_TITLE)
+    alt_enter(x, window)
+    check(manager.next_request("the first request") == "add ignored", "the first request was not ignored")
+    sent = time.monotonic()
+    alt_enter(x, window, 2)  # off, and on again
+    keys_still_come(program, x, window)
+    if time.monotonic() - sent > limit:
+        print("the presses came after the bound: nothing to judge")
+        return
+    check(manager.next_request("the presses' request at the bound") == "add", "the presses asked otherwise")
+    harness.wait_for_size(x, window, SCREEN)
     harness.window_closes_cleanly(program, x, window)
 
 
